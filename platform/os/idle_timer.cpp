@@ -1,0 +1,75 @@
+#include "platform/os/idle_timer.h"
+
+#include "platform/os/backend.h"
+
+#include <algorithm>
+
+namespace tallowmere::os {
+
+IdleTimer& IdleTimer::shared() {
+    static IdleTimer timer;
+    return timer;
+}
+
+IdleTimer::IdleTimer() = default;
+
+IdleTimer::~IdleTimer() { stop(); }
+
+void IdleTimer::addClient(Callback callback, void* context) {
+    std::lock_guard lock(mutex_);
+    clients_.push_back({callback, context});
+}
+
+void IdleTimer::removeClient(Callback callback, void* context) {
+    // Ticks hold the same lock while they call clients, so once we hold it no call is under way.
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(clients_.begin(), clients_.end(),
+                           [&](const Client& c) { return c.callback == callback && c.context == context; });
+    if (it != clients_.end())
+        clients_.erase(it);
+}
+
+std::size_t IdleTimer::clientCount() const {
+    std::lock_guard lock(mutex_);
+    return clients_.size();
+}
+
+bool IdleTimer::start(int periodMs) {
+    std::lock_guard lock(mutex_);
+    if (backend_)
+        return true;
+    backend_ = backend::startTimer(*this, periodMs < 1 ? 1 : periodMs);
+    return backend_ != nullptr;
+}
+
+void IdleTimer::stop() {
+    Backend* backend = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        backend = backend_;
+        backend_ = nullptr;
+    }
+    // Stopped outside the lock: the timer thread may be waiting for it inside a tick.
+    if (backend)
+        backend::stopTimer(backend);
+}
+
+bool IdleTimer::isRunning() const {
+    std::lock_guard lock(mutex_);
+    return backend_ != nullptr;
+}
+
+void IdleTimer::tickNow() {
+    std::lock_guard lock(mutex_);
+    // A client may remove itself (or others) from inside its call; walk by index over a snapshot.
+    std::vector<Client> snapshot = clients_;
+    for (const Client& client : snapshot) {
+        bool stillListed = std::any_of(clients_.begin(), clients_.end(), [&](const Client& c) {
+            return c.callback == client.callback && c.context == client.context;
+        });
+        if (stillListed)
+            client.callback(client.context);
+    }
+}
+
+} // namespace tallowmere::os

@@ -1,0 +1,48 @@
+#pragma once
+// The one periodic timer of the process: every period it calls each registered client in
+// registration order. On POSIX it runs on a thread of its own; on Windows it is a timer without a
+// window owned by the thread that started it.
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace tallowmere::os {
+
+class IdleTimer {
+public:
+    using Callback = void (*)(void* context);
+
+    static IdleTimer& shared();
+
+    void addClient(Callback callback, void* context);
+    // When this returns, the callback is not running (unless the caller is that callback) and
+    // will not be called again.
+    void removeClient(Callback callback, void* context);
+    std::size_t clientCount() const;
+
+    bool start(int periodMs);
+    // Returns after any tick in progress has finished (except when called from a tick).
+    void stop();
+    bool isRunning() const;
+
+    // Calls every client once on the calling thread (tests drive the timer by hand with this).
+    void tickNow();
+
+    IdleTimer();
+    ~IdleTimer();
+    IdleTimer(const IdleTimer&) = delete;
+    IdleTimer& operator=(const IdleTimer&) = delete;
+
+    struct Backend;
+
+private:
+    struct Client {
+        Callback callback;
+        void* context;
+    };
+    mutable std::recursive_mutex mutex_;
+    std::vector<Client> clients_;
+    Backend* backend_ = nullptr;
+};
+
+} // namespace tallowmere::os

@@ -1,0 +1,40 @@
+# Shared by the scripts: package installation and build helpers.
+
+# The Debian packages every build needs.
+TALLOWMERE_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    zlib1g-dev libpng-dev libcjson-dev libsndfile1-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    juce-modules-source-data
+    clang libclang-rt-14-dev
+)
+
+# Installs the listed Debian packages that are missing; costs nothing when all are present.
+ensure_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq || true
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+jobs_count() {
+    nproc 2>/dev/null || echo 2
+}
+
+# configure_and_build <build-folder> [cmake options...]
+configure_and_build() {
+    local dir="$1"
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(jobs_count)"
+}
