@@ -1,0 +1,42 @@
+#pragma once
+// Numeric rules shared by every stage of the engine.
+#include <cmath>
+
+// Added to and then taken from every recursive state after its update: a denormal state
+// becomes exactly zero instead of slowing the processor down as it decays.
+inline constexpr double kDenormalGuard = 1e-30;
+
+inline double flushDenormal(double state) {
+    // Without fast-math the compiler keeps (x + c) - c as written.
+    state += kDenormalGuard;
+    state -= kDenormalGuard;
+    return state;
+}
+
+// Non-finite samples would latch into every recursive state; they enter the engine as silence.
+inline double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// The engine's time-constant rule: a time of `ms` at `rate` spans N = rate*ms/1000 samples and
+// gives the one-pole coefficient 1 - exp(-2/N) (the time is two time constants); N = 0 means no
+// smoothing (1.0). A one-pole step toward y is s += k*(y - s).
+inline double timeCoeff(double ms, double rate) {
+    const double n = rate * ms / 1000.0;
+    if (n == 0.0)
+        return 1.0;
+    return 1.0 - std::exp(-2.0 / n);
+}
+
+// Modified Bessel function of the first kind, order 0, by the polynomial approximations of
+// Abramowitz and Stegun 9.8.1 (|x| < 3.75) and 9.8.2 (above, scaled by exp(|x|)/sqrt(|x|)).
+inline double besselI0(double x) {
+    const double ax = std::fabs(x);
+    if (ax < 3.75) {
+        const double t = (x / 3.75) * (x / 3.75);
+        return 1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 +
+               t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+    }
+    const double t = 3.75 / ax;
+    return (std::exp(ax) / std::sqrt(ax)) *
+           (0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 +
+            t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
+}
