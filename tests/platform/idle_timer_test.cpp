@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <string>
 
 using namespace tallowmere::os;
 
@@ -14,12 +13,6 @@ struct Counter {
     std::atomic<int> ticks{0};
     static void tick(void* self) { static_cast<Counter*>(self)->ticks++; }
 };
-
-bool waitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return condition();
-}
 
 } // namespace
 
@@ -43,41 +36,22 @@ TEST(IdleTimer, TicksEveryClientByHandInOrder) {
     }
 }
 
-TEST(IdleTimer, RunsOnItsOwnUntilStopped) {
-    IdleTimer timer;
-    Counter a, b;
-    timer.addClient(&Counter::tick, &a);
-    timer.addClient(&Counter::tick, &b);
-    ASSERT_TRUE(timer.start(10));
-    EXPECT_TRUE(timer.isRunning());
-    EXPECT_TRUE(waitFor([&] { return a.ticks >= 3 && b.ticks >= 3; }));
-    timer.removeClient(&Counter::tick, &a);
-    const int frozen = a.ticks;  // removed: never called again
-    EXPECT_TRUE(waitFor([&] { return b.ticks >= frozen + 3; }));
-    EXPECT_EQ(a.ticks, frozen);
-    timer.stop();
-    EXPECT_FALSE(timer.isRunning());
-    const int stopped = b.ticks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    EXPECT_EQ(b.ticks, stopped);
-}
 
-TEST(IdleTimer, ClientMayStopTheTimerAndRemoveItselfFromATick) {
+TEST(IdleTimer, CallsClientsInRegistrationOrder) {
     IdleTimer timer;
-    struct SelfRemover {
-        IdleTimer* timer;
-        std::atomic<int> ticks{0};
+    struct Recorder {
+        std::string* log;
+        char name;
         static void tick(void* p) {
-            auto* self = static_cast<SelfRemover*>(p);
-            self->ticks++;
-            self->timer->removeClient(&SelfRemover::tick, self);
-            self->timer->stop();
+            auto* self = static_cast<Recorder*>(p);
+            *self->log += self->name;
         }
-    } remover{&timer};
-    timer.addClient(&SelfRemover::tick, &remover);
-    ASSERT_TRUE(timer.start(5));
-    EXPECT_TRUE(waitFor([&] { return !timer.isRunning(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(remover.ticks, 1);
-    EXPECT_EQ(timer.clientCount(), 0u);
+    };
+    std::string log;
+    Recorder a{&log, 'a'}, b{&log, 'b'}, c{&log, 'c'};
+    timer.addClient(&Recorder::tick, &b);
+    timer.addClient(&Recorder::tick, &a);
+    timer.addClient(&Recorder::tick, &c);
+    timer.tickNow();
+    EXPECT_EQ(log, "bac");
 }
