@@ -4,6 +4,7 @@
 #include "platform/vst2/text_copy.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -189,6 +190,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetChunk:
         return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
     case effSetChunk:
+        // A size that does not fit the effect's byte count would be read as a different one.
+        if (value < 0 || value > INT32_MAX)
+            return 0;
         return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
     default:
         return 0;

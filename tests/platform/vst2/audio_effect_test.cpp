@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -242,6 +243,8 @@ TEST(AudioEffect, DispatcherMapsOpcodesOntoOperations) {
         {effSetProgramName, 0, 0, name, 0, 0, "setProgramName Init"},
         {effSetChunk, 1, 4, chunkBytes, 0, 4, "setChunk abc 4 preset"},
         {effSetChunk, 0, 4, chunkBytes, 0, 4, "setChunk abc 4 bank"},
+        // Sizes the effect cannot take as a byte count never reach it.
+        {effSetChunk, 0, -1, chunkBytes, 0, 0, ""},
         {effProcessEvents, 0, 0, &events, 0, 0, "processEvents 1"},
         {effGetInputProperties, 3, 0, &pin, 0, 1, "getInputProperties 3"},
         {effGetInputProperties, 4, 0, &pin, 0, 0, "getInputProperties 4"},
@@ -264,6 +267,11 @@ TEST(AudioEffect, DispatcherMapsOpcodesOntoOperations) {
     }
     EXPECT_EQ(f.effect.getSampleRate(), 96000.0f);
     EXPECT_EQ(f.effect.getBlockSize(), 512);
+    if constexpr (sizeof(VstIntPtr) > sizeof(VstInt32)) {
+        f.effect.log.clear();
+        EXPECT_EQ(f.record->dispatcher(f.record, effSetChunk, 0, VstIntPtr{INT32_MAX} + 1, chunkBytes, 0), 0);
+        EXPECT_EQ(f.effect.log, "");
+    }
 
     f.record->dispatcher(f.record, effSetProgram, 0, 5, nullptr, 0);
     EXPECT_EQ(f.record->dispatcher(f.record, effGetProgram, 0, 0, nullptr, 0), 5);
