@@ -1,0 +1,86 @@
+#include "engine/noise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The same generator written plainly: s = 16807*s mod (2^31 - 1) in 64-bit arithmetic, with the
+// mask XOR-ed around each pair of steps, and the polar method.
+struct ReferenceNoise {
+    int64_t stored = 0;
+    void pair(double& a, double& b) {
+        const int64_t m = 2147483647;
+        double x, y, r;
+        do {
+            int64_t s = stored ^ 123459876;
+            s = s * 16807 % m;
+            x = 2.0 * (double(s) / m) - 1.0;
+            s = s * 16807 % m;
+            y = 2.0 * (double(s) / m) - 1.0;
+            stored = s ^ 123459876;
+            r = x * x + y * y;
+        } while (r == 0.0 || r >= 1.0);
+        const double f = std::sqrt(-2.0 * std::log(r) / r);
+        a = f * x;
+        b = f * y;
+    }
+};
+
+} // namespace
+
+TEST(Noise, FirstPairsFromStateZero) {
+    int32_t state = 0;
+    double a, b;
+    makeNoiseSample(&a, &b, &state);
+    EXPECT_NEAR(a, -1.7984362733, 1e-10);
+    EXPECT_NEAR(b, -1.3134535928, 1e-10);
+    makeNoiseSample(&a, &b, &state);
+    EXPECT_NEAR(a, -0.0938555190, 1e-10);
+    EXPECT_NEAR(b, 1.5870180704, 1e-10);
+}
+
+TEST(Noise, SequenceMatchesPlainArithmeticIncludingRejectedTrials) {
+    int32_t state = 0;
+    ReferenceNoise ref;
+    for (int i = 0; i < 20000; ++i) {
+        double a, b, ra, rb;
+        makeNoiseSample(&a, &b, &state);
+        ref.pair(ra, rb);
+        ASSERT_NEAR(a, ra, 1e-12) << i;
+        ASSERT_NEAR(b, rb, 1e-12) << i;
+        ASSERT_EQ(state, static_cast<int32_t>(ref.stored)) << i;
+    }
+}
+
+TEST(Noise, UniformStepIsOneMaskedStep) {
+    int32_t state = 0;
+    const int64_t expected = int64_t(123459876) * 16807 % 2147483647;
+    EXPECT_DOUBLE_EQ(uniformStep(&state), double(expected) / 2147483647);
+    EXPECT_EQ(state, static_cast<int32_t>(expected ^ 123459876));
+    for (int i = 0; i < 10000; ++i) {
+        const double u = uniformStep(&state);
+        ASSERT_GT(u, 0.0);
+        ASSERT_LT(u, 1.0);
+    }
+}
+
+TEST(Noise, EngineLevelAtZeroDbHasRmsQuarter) {
+    // The engine scales by 0.25 * 10^(dB/20).
+    const double level = 0.25 * std::pow(10.0, 0.0 / 20.0);
+    int32_t state = 0;
+    double sum = 0.0, squares[2] = {0.0, 0.0};
+    const int pairs = 200000;
+    for (int i = 0; i < pairs; ++i) {
+        double a, b;
+        makeNoiseSample(&a, &b, &state);
+        sum += a + b;
+        squares[0] += (level * a) * (level * a);
+        squares[1] += (level * b) * (level * b);
+    }
+    EXPECT_NEAR(std::sqrt(squares[0] / pairs), 0.25, 0.25 * 0.01);
+    EXPECT_NEAR(std::sqrt(squares[1] / pairs), 0.25, 0.25 * 0.01);
+    EXPECT_NEAR(sum / (2 * pairs), 0.0, 0.01);
+}
