@@ -53,12 +53,13 @@ double checkedFactor(double factor) {
 } // namespace
 
 Resampler::Resampler(double minFactor, double maxFactor, int /*count*/, double density)
-    : minFactor_(checkedFactor(minFactor)), maxFactor_(checkedFactor(maxFactor)) {
+    : maxFactor_(checkedFactor(maxFactor)) {
+    const double lowest = checkedFactor(minFactor);
     const SincTable& shared = resamplerTable(checkedDensity(density));
     tableDensity_ = shared.density;
     wingLength_ = static_cast<int>(shared.values.size());
     table_ = shared.values.data();
-    inputHistory_ = static_cast<int>(std::max(18.0 * std::max(1.0, 1.0 / minFactor_) + 10.0,
+    inputHistory_ = static_cast<int>(std::max(18.0 * std::max(1.0, 1.0 / lowest) + 10.0,
                                               18.0 * std::max(1.0, 1.0 / maxFactor_) + 10.0));
     inputCapacity_ = std::max(2 * inputHistory_ + 10, 256);
     outputCapacity_ = static_cast<int>(inputCapacity_ * maxFactor_ + 2.0);
@@ -80,6 +81,8 @@ void Resampler::reset() {
 
 int Resampler::deliver(double* output, int capacity) {
     const int n = std::min(std::max(capacity, 0), pendingOutput_);
+    if (n == 0)
+        return 0;
     std::copy(outputBuf_.begin(), outputBuf_.begin() + n, output);
     std::copy(outputBuf_.begin() + n, outputBuf_.begin() + pendingOutput_, outputBuf_.begin());
     pendingOutput_ -= n;
@@ -114,7 +117,8 @@ int Resampler::process(double factor, const double* input, int inputCount, int* 
             return delivered;
         pendingOutput_ = filter(factor, count);
 
-        // Drop the input the filter has moved past, keeping inputHistory samples behind it.
+        // Drop the input the filter has moved past, keeping inputHistory samples behind it (the
+        // filter always moves at least one sample on).
         const int creep = static_cast<int>(filterTime_) - inputHistory_;
         std::copy(inputBuf_.begin() + creep, inputBuf_.begin() + inputFill_, inputBuf_.begin());
         inputFill_ -= creep;

@@ -14,7 +14,7 @@
 class Resampler {
 public:
     // count is not used. The shared table is built by the first converter constructed, for its
-    // density (at least 1); later converters read that table at its own density.
+    // density (at least 1); later converters use that table and its density whatever they ask.
     Resampler(double minFactor, double maxFactor, int count, double density);
     // The engine's configuration: factors 0.25 to 4, table density 2.
     static Resampler constructForEngine() { return Resampler(0.25, 4.0, 35, 2.0); }
@@ -23,7 +23,8 @@ public:
     // writes at most outputCapacity samples; returns how many it wrote. Output that did not fit
     // is kept and delivered first by the next call (which then takes no input until it is out).
     // Returns -1 and changes nothing when factor is above maxFactor, not positive, or so small
-    // that the table would be stepped by less than one entry (below 0.5 at density 2).
+    // that the table would be stepped by less than one entry (below 0.5 at density 2) or the
+    // filter would reach beyond the kept history.
     int process(double factor, const double* input, int inputCount, int* inputUsed, double* output,
                 int outputCapacity);
     // Back to the constructed state: silent history, nothing pending.
@@ -36,7 +37,6 @@ private:
     int filter(double factor, int count);
     int deliver(double* output, int capacity);
 
-    double minFactor_;
     double maxFactor_;
     double tableDensity_ = 0.0;
     // Position of the next output sample in input samples from the start of inputBuf_.
