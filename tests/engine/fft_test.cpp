@@ -1,11 +1,12 @@
 #include "engine/fft.h"
 
+#include "tests/engine/support/random_signal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace {
@@ -26,22 +27,6 @@ std::vector<double> directDft(const std::vector<double>& x, int sign) {
         out[2 * k + 1] = static_cast<double>(sum.imag());
     }
     return out;
-}
-
-std::vector<double> randomSignal(int doubles, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> x(doubles);
-    for (double& v : x)
-        v = d(rng);
-    return x;
-}
-
-double maxError(const std::vector<double>& a, const std::vector<double>& b) {
-    double e = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        e = std::max(e, std::fabs(a[i] - b[i]));
-    return e;
 }
 
 } // namespace

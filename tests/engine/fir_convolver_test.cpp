@@ -1,25 +1,17 @@
 #include "engine/fir_convolver.h"
 
+#include "tests/engine/support/random_signal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kTaps = 2048;
-
-std::vector<double> randomSignal(size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = d(rng);
-    return x;
-}
 
 // y[n] = sum_k h[k] x[n-k], straight from the definition.
 std::vector<double> directConvolution(const std::vector<double>& h, const std::vector<double>& x) {
@@ -28,13 +20,6 @@ std::vector<double> directConvolution(const std::vector<double>& h, const std::v
         for (size_t k = 0; k < h.size() && k <= n; ++k)
             y[n] += h[k] * x[n - k];
     return y;
-}
-
-double maxError(const std::vector<double>& a, const std::vector<double>& b) {
-    double e = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        e = std::max(e, std::fabs(a[i] - b[i]));
-    return e;
 }
 
 struct Stereo {
