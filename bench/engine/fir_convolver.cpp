@@ -1,6 +1,6 @@
 // The 2048-tap stereo convolver against a plain direct-form convolution of the same kernel:
 // mean cost per stereo frame, and the mean and worst single call over cycles of 2048 calls
-// (the worst call is the one on which the largest partition computes its block).
+// (the convolver's worst call is the one on which its largest partition computes its block).
 #include "engine/fir_convolver.h"
 
 #include <benchmark/benchmark.h>
@@ -75,15 +75,15 @@ void meanPerFrame(benchmark::State& state, Convolver& conv, const Fixture& f) {
     state.counters["ns_per_frame"] = ns / static_cast<double>(frames);
 }
 
-// Times each call alone (the clock read adds a few tens of ns to every figure). worst_call_ns is
-// the median over cycles of each cycle's slowest call, so a preemption does not stand for it.
+// Times each call alone (the clock read adds a few tens of ns to every figure). A cycle of 2048
+// calls visits every sample position once; worst_call_ns is the slowest position, each position
+// taken at its fastest over all cycles, so that a preemption does not stand for a slow call.
 template <class Convolver>
 void perCall(benchmark::State& state, Convolver& conv, const Fixture& f) {
     double y1 = 0, y2 = 0, total = 0;
     long calls = 0;
-    std::vector<double> cycleWorst;
+    std::vector<double> fastest(kCycle, 1e300);
     for (auto _ : state) {
-        double worst = 0;
         for (int i = 0; i < kCycle; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             conv.processStereo(f.x1[i], f.x2[i], &y1, &y2);
@@ -91,14 +91,12 @@ void perCall(benchmark::State& state, Convolver& conv, const Fixture& f) {
             benchmark::DoNotOptimize(y2);
             const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
             total += ns;
-            worst = std::max(worst, ns);
+            fastest[i] = std::min(fastest[i], ns);
         }
         calls += kCycle;
-        cycleWorst.push_back(worst);
     }
-    std::nth_element(cycleWorst.begin(), cycleWorst.begin() + cycleWorst.size() / 2, cycleWorst.end());
     state.counters["mean_call_ns"] = total / static_cast<double>(calls);
-    state.counters["worst_call_ns"] = cycleWorst[cycleWorst.size() / 2];
+    state.counters["worst_call_ns"] = *std::max_element(fastest.begin(), fastest.end());
 }
 
 void BM_FIRConvolverStereo(benchmark::State& state) {
