@@ -62,12 +62,12 @@ void CDIB::blendPixel(float x, float y, float red, float green, float blue, floa
     const float colour[3] = {blue, green, red};
     const float opacity[3] = {opacityBlue, opacityGreen, opacityRed};
     float c[3];
-    float a[3];
+    float share[3];  // opacity / 255, the part of the old value a full-weight point replaces
     for (int k = 0; k < 3; ++k) {
         if (std::isnan(colour[k]) || std::isnan(opacity[k]))
             return;
         c[k] = clampUnit(colour[k], 255.0f);
-        a[k] = clampUnit(opacity[k], 255.0f);
+        share[k] = clampUnit(opacity[k], 255.0f) / 255.0f;
     }
     y = std::min(y, static_cast<float>(height - 2));
     // Compared before converting, so that no far-away coordinate reaches an integer conversion.
@@ -84,7 +84,7 @@ void CDIB::blendPixel(float x, float y, float red, float green, float blue, floa
     for (int p = 0; p < 4; ++p) {
         const float w = weight[p];
         for (int k = 0; k < 3; ++k) {
-            const float v = corner[p][k] * (1 - w * a[k] / 255.0f) + w * c[k];
+            const float v = corner[p][k] * (1 - w * share[k]) + w * c[k];
             corner[p][k] = static_cast<uint8_t>(std::min(v, 255.0f));
         }
     }
