@@ -48,7 +48,7 @@ CDIB::CDIB(int32_t resourceID) : CBitmap(resourceID), kind(Kind::resource) {
     }
 }
 
-CDIB::CDIB(int32_t width, int32_t height) : CBitmap(width, height), kind(Kind::blank) {
+CDIB::CDIB(int32_t w, int32_t h) : CBitmap(w, h), kind(Kind::blank) {
     pixels = getBits();
     stride = pixels ? getBitsStride() : 0;
 }

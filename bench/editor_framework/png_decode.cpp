@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -15,7 +16,7 @@ std::vector<unsigned char> knobStripPng() {
     const int w = 45, frame = 45, frames = 360;
     std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * frame * frames * 4, 0);
     for (int f = 0; f < frames; ++f) {
-        const double a = f * M_PI / 180.0;
+        const double a = f * std::numbers::pi / 180.0;
         for (int y = 0; y < frame; ++y)
             for (int x = 0; x < w; ++x) {
                 const double dx = x - 22.0, dy = y - 22.0;
