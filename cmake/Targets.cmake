@@ -1,9 +1,9 @@
 # Warnings and sanitizer flags shared by every target of ours.
 add_library(tallowmere_options INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(tallowmere_options INTERFACE -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        target_compile_options(tallowmere_options INTERFACE -Wno-shadow)
+    target_compile_options(tallowmere_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(tallowmere_options INTERFACE -Wshadow=local)
     endif()
     if(TALLOWMERE_WERROR)
         target_compile_options(tallowmere_options INTERFACE -Werror)
