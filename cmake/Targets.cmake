@@ -13,6 +13,10 @@ if(TALLOWMERE_SANITIZE)
     add_compile_options(-fsanitize=${TALLOWMERE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${TALLOWMERE_SANITIZE})
 endif()
+if(TALLOWMERE_FUZZ)
+    # Coverage feedback from the code under test, not only from the fuzz entry points.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 target_include_directories(tallowmere_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # tallowmere_library(<target> DEPS <targets...>)

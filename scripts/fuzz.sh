@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target (tests/<folder>/fuzz_*.cpp) with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then runs them all in parallel for FUZZ_SECONDS (default 60) each.
+# Seeds come from tests/*/fuzz_corpus/<target>/ and a dictionary from
+# tests/*/fuzz_corpus/<target>.dict when present. Exits non-zero when any target finds a crash, a
+# leak or a hang; prints one line per target otherwise.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+ensure_packages "${TALLOWMERE_PACKAGES[@]}"
+seconds=${FUZZ_SECONDS:-60}
+build=build-fuzz
+mkdir -p "$build/logs"
+
+if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTALLOWMERE_FUZZ=ON -DTALLOWMERE_SANITIZE=address,undefined -DTALLOWMERE_BUILD_TESTS=OFF \
+        -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_BUILD_TOOLS=OFF &&
+       cmake --build "$build" -j "$(jobs_count)" --target fuzzers; } >"$build/logs/build.log" 2>&1; then
+    cat "$build/logs/build.log"
+    echo "fuzz: build failed"
+    exit 1
+fi
+
+shopt -s nullglob
+targets=("$build"/bin/fuzz_*)
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "fuzz: no targets"
+    exit 0
+fi
+
+names=()
+pids=()
+for target in "${targets[@]}"; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="$build/corpus/$name"   # new findings land here; the seed folders are only read
+    mkdir -p "$corpus" "$build/artifacts"
+    seeds=()
+    for dir in tests/*/fuzz_corpus/"$name"; do
+        [ -d "$dir" ] && seeds+=("$dir")
+    done
+    options=()
+    for dict in tests/*/fuzz_corpus/"$name".dict; do
+        [ -f "$dict" ] && options+=("-dict=$dict")
+    done
+    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$name-" "${options[@]}" "$corpus" "${seeds[@]}" \
+        >"$build/logs/$name.log" 2>&1 &
+    names+=("$name")
+    pids+=($!)
+done
+
+failed=0
+for i in "${!pids[@]}"; do
+    name=${names[$i]}
+    log="$build/logs/$name.log"
+    if wait "${pids[$i]}"; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        echo "$name: ok, ${runs:-?} runs in ${seconds} s"
+    else
+        failed=1
+        echo "$name: FAILED (log: $log; reproducer in $build/artifacts/)"
+        tail -n 40 "$log"
+    fi
+done
+exit "$failed"
