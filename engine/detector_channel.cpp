@@ -248,8 +248,8 @@ void DetectorChannel::updateTiming(const DetectorSettings& s, double rate) {
     const double vcaSamples = rate / s.vcaHz;
     vcaCoeff = vcaSamples == 0.0 ? 1.0 : 1.0 - std::exp(-2.0 / vcaSamples);
     const int holdLength = samplesFor(rate, s.holdMs, kHoldCapacity);
+    holdSize = nextPowerOfTwo(holdLength);
     holdLevels = ceilLog2(holdLength);
-    holdSize = 1 << holdLevels;
     holdOffset = holdSize - holdLength;
     firLength = samplesFor(rate, s.firSmoothMs, kFirCapacity);
     setTransientShaper(s.tsEnabled, s.tsAttackDb, s.tsSustainDb, s.tsEnvMs, s.tsAttackMs,

@@ -31,7 +31,7 @@ struct DetectorSettings {
     bool tsEnabled = false;
 };
 
-// Number of doublings from 1 until n is reached (0 for n <= 1).
+// Number of doublings from 1 until n is reached (0 for n <= 1); n up to 2^30.
 int ceilLog2(int n);
 // Smallest power of two not below n (1 for n <= 1).
 int nextPowerOfTwo(int n);
@@ -41,6 +41,7 @@ struct DetectorChannel {
     static constexpr int kFirCapacity = 8192;  // longest FIR smoothing in samples
     static constexpr int kFirMask = kFirCapacity - 1;
 
+    // A new channel is reset, at 44100 Hz, with a flat curve (unity gain) and no smoothing.
     DetectorChannel();
 
     // Configuration. Gain changes are in dB, positive meaning gain reduction.

@@ -114,6 +114,10 @@ TEST(StaticCurve, TransferLevelTable) {
     upwardRatio.invertRatio = true;
     Curve hardZeroCeiling;
     hardZeroCeiling.ceilingDb = 0.0;
+    Curve hardCeiling;
+    hardCeiling.ceilingDb = 5.0;
+    Curve overCompress; // ratio 2: the output falls as the input rises
+    overCompress.ratio = 2.0;
     Curve analogue;
     analogue.analogKnee = 1.0;
     Curve bleeding;
@@ -146,6 +150,10 @@ TEST(StaticCurve, TransferLevelTable) {
         {"ratio 1 loud", limitAtThreshold, 0.0, -20.0},
         {"inverted ratio", upwardRatio, -10.0, 150.0},
         {"ceiling 0", hardZeroCeiling, -10.0, -10.0},
+        {"hard ceiling", hardCeiling, -10.0, -15.0},
+        {"hard ceiling below", hardCeiling, -17.0, -20.0},
+        {"ratio 2", overCompress, -10.0, -30.0},
+        {"ratio 2 louder", overCompress, 0.0, -40.0},
         {"analogue knee", analogue, -20.0, -20.0 - 20.0 * std::log10(2.0)},
         {"bleed", bleeding, -14.0, -14.0 - 0.5 * (6.0 + std::pow(10.0, 0.3))},
     };
