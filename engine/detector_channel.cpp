@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -297,7 +298,10 @@ void DetectorChannel::rebuildFir(int n) {
 
 double DetectorChannel::getTransferLevel(double inputDb) const {
     const double e = dbToGain(inputDb - thresholdDb);
-    const double g = kDbPerNeper * std::log(e + analogKnee) + e * bleed;
+    // Silence (-inf dB) is taken as the lowest finite level, where the curve still has a
+    // value; inf*0 in its straight parts would otherwise give NaN.
+    const double g = std::max(kDbPerNeper * std::log(e + analogKnee) + e * bleed,
+                              std::numeric_limits<double>::lowest());
     return inputDb - gainChange(curveOf(*this), g);
 }
 

@@ -161,6 +161,8 @@ TEST(StaticCurve, TransferLevelTable) {
     for (const Row& r : rows) {
         applyCurve(*ch, r.curve);
         EXPECT_NEAR(ch->getTransferLevel(r.input), r.expected, 1e-9) << r.what;
+        // Silence stays silence, whatever the curve.
+        EXPECT_EQ(ch->getTransferLevel(-kInf), -kInf) << r.what;
     }
 }
 
