@@ -369,12 +369,12 @@ void DetectorChannel::process(double* key, int count) {
     int pos1 = firPos1, pos2 = firPos2, hold = holdPos;
     bool above = wasAbove;
 
-    // The chain runs in passes over short chunks. The logarithm and the exponential do not
-    // depend on earlier samples, so in passes of their own they overlap from sample to sample
-    // instead of lengthening the recursive part of the chain.
+    // The chain runs in passes over short chunks. The dB conversion and the static curve do
+    // not depend on earlier samples, so in a pass of their own they overlap from sample to
+    // sample instead of lengthening the recursive part of the level detection.
     constexpr int kChunk = 64;
     double chain[kChunk];       // relative level, then dB over threshold, change, gain
-    double shaperRatio[kChunk]; // sustain/peak, then the shaper's gain factor
+    double shaperRatio[kChunk]; // sustain/peak, then the log of the shaper's gain factor
     double attackRatio[kChunk]; // peak/attack
 
     const auto overThreshold = [&](double e) {
@@ -464,16 +464,9 @@ void DetectorChannel::process(double* key, int count) {
             chain[i] = change + (smoothed - change) * gainW;
         }
 
-        for (int i = 0; i < n; ++i)
-            chain[i] = fastExp(-chain[i] * kNeperPerDb);
-        if (shaperOn) {
-            for (int i = 0; i < n; ++i)
-                shaperRatio[i] = std::min(fastExp(shaperRatio[i]), shaperMax);
-        }
-
-        // FIR and VCA smoothing of the gain, then the transient shaper.
+        // Back to a linear gain, FIR and VCA smoothing, then the transient shaper.
         for (int i = 0; i < n; ++i) {
-            double gain = chain[i];
+            double gain = fastExp(-chain[i] * kNeperPerDb);
             if (firOn) {
                 sum1 = flushDenormal(sum1 + gain - firRing1[(pos1 - firLag1) & kFirMask]);
                 firRing1[pos1] = gain;
@@ -490,7 +483,7 @@ void DetectorChannel::process(double* key, int count) {
             pos2 = (pos2 + 1) & kFirMask;
 
             vca = flushDenormal(moveToward(vca, gain, vcaK));
-            out[i] = shaperOn ? vca * shaperRatio[i] : vca;
+            out[i] = shaperOn ? vca * std::min(fastExp(shaperRatio[i]), shaperMax) : vca;
         }
     }
 
