@@ -106,6 +106,13 @@ void PlugBase::reportParameter(VstInt32 index) {
     callHost(audioMasterEndEdit, index);
 }
 
+void PlugBase::setAndReport(VstInt32 index, float value) {
+    callHost(audioMasterBeginEdit, index);
+    setParameter(index, value);
+    callHost(audioMasterAutomate, index, 0, nullptr, params.getNormalised(index));
+    callHost(audioMasterEndEdit, index);
+}
+
 void PlugBase::echoToEditor(VstInt32 index, float value) {
     if (onAudioThread()) {
         // Editor tags never come from the host's audio thread; only parameters are carried over.
@@ -233,12 +240,8 @@ void PlugBase::setProgram(VstInt32 program) {
     // as it stands, the host would be told of a row that is not current, and its echo of that
     // value would switch rows and overwrite the program just loaded.
     const VstInt32 selector = rowSelector;
-    for (VstInt32 i = 0; i < params.size(); ++i) {
-        callHost(audioMasterBeginEdit, i);
-        setParameter(i, i == selector ? selectorValueForCurrentRow(selector) : source->getValue(i));
-        callHost(audioMasterAutomate, i, 0, nullptr, params.getNormalised(i));
-        callHost(audioMasterEndEdit, i);
-    }
+    for (VstInt32 i = 0; i < params.size(); ++i)
+        setAndReport(i, i == selector ? selectorValueForCurrentRow(selector) : source->getValue(i));
     requestEngineUpdate(true);
     if (editor) {
         for (VstInt32 i = 0; i < params.size(); ++i)
@@ -349,14 +352,10 @@ void PlugBase::selectRow(VstInt32 row) {
     }
     loading = true;
     for (VstInt32 i = 0; i < params.size(); ++i) {
-        const float value = source->getValue(i);
         if (report)
-            callHost(audioMasterBeginEdit, i);
-        setParameter(i, value);
-        if (report) {
-            callHost(audioMasterAutomate, i, 0, nullptr, params.getNormalised(i));
-            callHost(audioMasterEndEdit, i);
-        }
+            setAndReport(i, source->getValue(i));
+        else
+            setParameter(i, source->getValue(i));
     }
     requestEngineUpdate(true);
     if (editor) {
@@ -400,10 +399,7 @@ void PlugBase::replayHistory(std::vector<UndoEntry>& from, std::vector<UndoEntry
         to.push_back({entry.paramIndex, params.getNormalised(entry.paramIndex)});
     }
     // The host is called outside the lock: it may answer with edits of its own.
-    callHost(audioMasterBeginEdit, entry.paramIndex);
-    setParameter(entry.paramIndex, entry.value);
-    callHost(audioMasterAutomate, entry.paramIndex, 0, nullptr, params.getNormalised(entry.paramIndex));
-    callHost(audioMasterEndEdit, entry.paramIndex);
+    setAndReport(entry.paramIndex, entry.value);
 }
 
 void PlugBase::undo() { replayHistory(undoStack, redoStack); }

@@ -197,6 +197,9 @@ private:
     static void idleTimerProc(void* context);
     // Request 43, 0 with the parameter's current value, 44.
     void reportParameter(VstInt32 index);
+    // Request 43, setParameter, request 0 with the value it stored, 44: a change the host records
+    // as one gesture of its own.
+    void setAndReport(VstInt32 index, float value);
     // The editor echo of a change, or on the audio thread its flag.
     void echoToEditor(VstInt32 index, float value);
     // Applies `source` (a program or row) on the audio thread: values now, the rest flagged.
