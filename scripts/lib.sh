@@ -6,6 +6,7 @@ TALLOWMERE_PACKAGES=(
     zlib1g-dev libpng-dev libcjson-dev libsndfile1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     juce-modules-source-data
+    libx11-dev xvfb libfreetype-dev fonts-dejavu-core
     clang libclang-rt-14-dev
 )
 

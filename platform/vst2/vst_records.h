@@ -117,6 +117,31 @@ enum VstPlugCategory : VstInt32 {
 // A key event for the editor: a character, or a virtual key code with modifier bits.
 struct VstKeyCode {
     VstInt32 character = 0;
-    unsigned char virt = 0;
-    unsigned char modifier = 0;
+    unsigned char virt = 0;     // VstVirtualKey, 0 for a plain character
+    unsigned char modifier = 0; // VstModifierKey bits
+};
+
+// VstKeyCode::virt: the keys that carry no character of their own.
+enum VstVirtualKey : unsigned char {
+    VKEY_BACK = 1,
+    VKEY_TAB = 2,
+    VKEY_RETURN = 4,
+    VKEY_ESCAPE = 6,
+    VKEY_SPACE = 7,
+    VKEY_END = 9,
+    VKEY_HOME = 10,
+    VKEY_LEFT = 11,
+    VKEY_UP = 12,
+    VKEY_RIGHT = 13,
+    VKEY_DOWN = 14,
+    VKEY_ENTER = 19,
+    VKEY_DELETE = 22,
+};
+
+// VstKeyCode::modifier bits.
+enum VstModifierKey : unsigned char {
+    MODIFIER_SHIFT = 1 << 0,
+    MODIFIER_ALTERNATE = 1 << 1,
+    MODIFIER_COMMAND = 1 << 2, // the Mac command key
+    MODIFIER_CONTROL = 1 << 3,
 };

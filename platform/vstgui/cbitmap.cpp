@@ -1,6 +1,7 @@
 #include "platform/vstgui/cbitmap.h"
 
 #include "platform/os/resources.h"
+#include "platform/vstgui/cdraw_context.h"
 
 #include <png.h>
 
@@ -12,7 +13,7 @@ CBitmap::CBitmap(int32_t resourceID) : resourceID(resourceID) {
         loadPng(res.data, res.size);
 }
 
-CBitmap::CBitmap(int32_t w, int32_t h) {
+CBitmap::CBitmap(int32_t w, int32_t h) : blank(true) {
     if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxPixels)
         return;
     bits.assign(static_cast<std::size_t>(w) * h * 4, 0);
@@ -59,4 +60,29 @@ bool CBitmap::loadPng(const unsigned char* data, std::size_t size) {
     width = static_cast<int32_t>(image.width);
     height = static_cast<int32_t>(image.height);
     return true;
+}
+
+void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) const {
+    if (!context || bits.empty())
+        return;
+    const CPoint& origin = context->getOffset();
+    CRect dest = rect;
+    dest.offset(origin.x, origin.y);
+    // Source pixel (sx, sy) lands on dest (sx - offset.x + dest.left, sy - offset.y + dest.top).
+    const CCoord shiftX = dest.left - offset.x;
+    const CCoord shiftY = dest.top - offset.y;
+    dest.bound(CRect(0, 0, width, height).offset(shiftX, shiftY));
+    dest.bound(context->getClipRect());
+    if (dest.isEmpty())
+        return;
+    const std::size_t stride = static_cast<std::size_t>(getBitsStride());
+    const std::size_t count = static_cast<std::size_t>(dest.width());
+    for (CCoord y = dest.top; y < dest.bottom; ++y) {
+        const uint8_t* from = bits.data() + (y - shiftY) * stride + static_cast<std::size_t>(dest.left - shiftX) * 4;
+        uint8_t* to = context->pixelAt(dest.left, y);
+        if (blank)
+            std::memcpy(to, from, count * 4);
+        else
+            CDrawContext::blendPremultiplied(to, from, count);
+    }
 }

@@ -2,11 +2,17 @@
 // A kit bitmap: width x height pixels that views draw. The pixels are kept as rows from top to
 // bottom, 4 bytes per pixel in the order blue, green, red, alpha, with the colours premultiplied by
 // alpha so that drawing over a background takes one multiply per channel.
+//
+// Drawing shows a decoded PNG blended over what lies below by its alpha; a blank bitmap (made by
+// size, the software rasters of the editor) is copied exactly as it is, fourth byte ignored.
+#include "platform/vstgui/crect.h"
 #include "platform/vstgui/creference_counter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CDrawContext;
 
 class CBitmap : public CReferenceCounter {
 public:
@@ -24,6 +30,12 @@ public:
     int32_t getHeight() const { return height; }
     int32_t getResourceID() const { return resourceID; }
     bool isLoaded() const { return !bits.empty(); }
+    // Made by size: drawn by copying, not blended.
+    bool isBlank() const { return blank; }
+
+    // Draws the part of the bitmap that starts at `offset` into `rect` (view coordinates: the
+    // context's offset is added), cut to the context's clip and to the bitmap's own size.
+    void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint()) const;
 
     // The pixels (null when not loaded); getBitsStride() bytes per row.
     uint8_t* getBits() { return bits.empty() ? nullptr : bits.data(); }
@@ -43,4 +55,5 @@ private:
     bool loadPng(const unsigned char* data, std::size_t size);
 
     std::vector<uint8_t> bits;
+    bool blank = false;
 };

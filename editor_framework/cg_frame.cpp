@@ -1,0 +1,23 @@
+#include "editor_framework/cg_frame.h"
+
+#include "editor_framework/ivst_frame_callback_interface.h"
+
+CGFrame::CGFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor,
+                 iVSTFrameCallbackInterface* callback)
+    : CFrame(size, parentWindow, editor), frameCallback(callback) {}
+
+CGFrame::~CGFrame() = default;
+
+CMouseEventResult CGFrame::onMouseDown(const CPoint& where, CButtonState buttons) {
+    if (frameCallback) {
+        int32_t tag = -1;
+        frameCallback->getTagAtPoint(where.x, where.y, &tag);
+        if (tag != -1 && frameCallback->frameEvent(0, tag))
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    return CFrame::onMouseDown(where, buttons);
+}
+
+bool CGFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons) {
+    return wheelToFocusOrChild(where, axis, distance, buttons);
+}

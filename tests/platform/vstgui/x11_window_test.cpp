@@ -1,0 +1,201 @@
+// The X11 backend under a private Xvfb server: skipped, with a message, where none can be started.
+#include "tests/platform/vstgui/support/kit_fixtures.h"
+
+#include "platform/vstgui/cparam_display.h"
+
+#include <gtest/gtest.h>
+
+#if defined(TALLOWMERE_HAVE_X11)
+#include "platform/vstgui/x11/x11_window_system.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// An Xvfb on a display number it picks itself (-displayfd), stopped when the object goes.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (!spawned) {
+            pid = -1;
+            close(fds[0]);
+            return;
+        }
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            name = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    std::string name;  // empty when no server runs
+
+private:
+    pid_t pid = -1;
+};
+
+// The same small editor in any frame: coloured containers, a hidden one, and a text label.
+void build(CFrame& frame) {
+    frame.setBackgroundColor(MakeCColor(20, 40, 60));
+    auto* panel = new CViewContainer(CRect(10, 10, 110, 70), &frame);
+    panel->setBackgroundColor(MakeCColor(200, 120, 40));
+    auto* label = new CTextLabel(CRect(5, 5, 95, 25), "Tallowmere 1:2.5");
+    label->setFont(kNormalFontSmall);
+    label->setFontColor(kWhiteCColor);
+    label->setTransparency(true);
+    panel->addView(label);
+    frame.addView(panel);
+    auto* hidden = new CViewContainer(CRect(120, 10, 150, 40), &frame);
+    hidden->setBackgroundColor(kMagentaCColor);
+    hidden->setVisible(false);
+    frame.addView(hidden);
+    auto* probe = new kittest::ProbeView(CRect(120, 50, 150, 70), kGreenCColor);
+    frame.addView(probe);
+}
+
+} // namespace
+
+TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
+    Xvfb server;
+    if (server.name.empty())
+        GTEST_SKIP() << "no X server could be started (Xvfb missing or failing): X11 backend not exercised";
+
+    CX11WindowSystem system(server.name.c_str());
+    ASSERT_TRUE(system.connect());
+    CWindowSystem* previous = setWindowSystem(&system);
+    Display* d = static_cast<Display*>(system.getDisplay());
+    const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 160, 80, 0, 0, 0);
+    XMapWindow(d, parent);
+    XSync(d, False);
+
+    {
+        CFrame frame(CRect(0, 0, 160, 80), reinterpret_cast<void*>(parent), nullptr);
+        const Window child = reinterpret_cast<Window>(frame.getPlatformWindow()->getNativeHandle());
+        ASSERT_NE(child, 0u);
+        build(frame);
+        frame.idle();
+        // Let the server map the window and expose it; each expose is answered from the buffer.
+        for (int i = 0; i < 50; ++i) {
+            XSync(d, False);
+            system.processEvents();
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, child, &a) && a.map_state == IsViewable)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        frame.invalidRect(frame.getViewSize());
+        frame.idle();
+        XSync(d, False);
+
+        kittest::HeadlessScope headlessScope;
+        CFrame reference(CRect(0, 0, 160, 80), nullptr, nullptr);
+        build(reference);
+        reference.idle();
+        const CBitmap& expected = kittest::headless(reference).getShown();
+
+        XImage* image = XGetImage(d, child, 0, 0, 160, 80, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        int differing = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const unsigned long px = XGetPixel(image, x, y);
+                const kittest::Rgb shown{static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF),
+                                         static_cast<int>(px & 0xFF)};
+                differing += !(shown == kittest::pixel(expected, x, y));
+            }
+        XDestroyImage(image);
+        EXPECT_EQ(differing, 0);
+
+        // A press sent to the window reaches the view under it, in its coordinates.
+        auto* probe = static_cast<kittest::ProbeView*>(frame.getView(2));
+        XEvent press;
+        std::memset(&press, 0, sizeof press);
+        press.xbutton.type = ButtonPress;
+        press.xbutton.display = d;
+        press.xbutton.window = child;
+        press.xbutton.x = 125;
+        press.xbutton.y = 55;
+        press.xbutton.button = Button1;
+        press.xbutton.same_screen = True;
+        XSendEvent(d, child, False, ButtonPressMask, &press);
+        XEvent release = press;
+        release.xbutton.type = ButtonRelease;
+        release.xbutton.state = Button1Mask;
+        XSendEvent(d, child, False, ButtonReleaseMask, &release);
+        XEvent wheel = press;
+        wheel.xbutton.button = Button4;
+        XSendEvent(d, child, False, ButtonPressMask, &wheel);
+        XSync(d, False);
+        system.processEvents();
+        EXPECT_EQ(probe->events, (std::vector<std::string>{"down", "up", "wheel"}));
+        ASSERT_FALSE(probe->points.empty());
+        EXPECT_EQ(probe->points[0], CPoint(125, 55));
+        EXPECT_EQ(probe->wheelDistance, 1.0f);
+
+        // Keys typed into the window reach the focus view.
+        frame.setFocusView(probe);
+        XEvent key;
+        std::memset(&key, 0, sizeof key);
+        key.xkey.type = KeyPress;
+        key.xkey.display = d;
+        key.xkey.window = child;
+        key.xkey.keycode = XKeysymToKeycode(d, 'q');
+        key.xkey.same_screen = True;
+        XSendEvent(d, child, False, KeyPressMask, &key);
+        XSync(d, False);
+        system.processEvents();
+        EXPECT_EQ(probe->events.back(), "key 113");
+    }
+    XDestroyWindow(d, parent);
+    XSync(d, False);
+    setWindowSystem(previous);
+}
+
+#else
+
+TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
+    GTEST_SKIP() << "built without X11: X11 backend not exercised";
+}
+
+#endif
