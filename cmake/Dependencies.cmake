@@ -11,6 +11,11 @@ if(NOT TARGET cjson::cjson)
     set_target_properties(cjson::cjson PROPERTIES
         IMPORTED_LOCATION ${CJSON_LIBRARY}
         INTERFACE_INCLUDE_DIRECTORIES ${CJSON_INCLUDE_DIR})
+    if(WIN32)
+        # Linked statically: without this the header declares every function dllexport, and a
+        # DLL of ours would export cJSON.
+        set_target_properties(cjson::cjson PROPERTIES INTERFACE_COMPILE_DEFINITIONS CJSON_HIDE_SYMBOLS)
+    endif()
 endif()
 
 # Only the interface headers of the VST3 SDK are used; they come from Debian's JUCE module package.

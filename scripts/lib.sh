@@ -10,6 +10,24 @@ TALLOWMERE_PACKAGES=(
     clang libclang-rt-14-dev
 )
 
+# What the Windows cross-build and its wine test run need (scripts/test-windows.sh).
+TALLOWMERE_WINDOWS_PACKAGES=(
+    cmake ninja-build juce-modules-source-data
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+    dpkg-dev googletest
+    wine64 xvfb xauth
+)
+
+# Where scripts/mingw-deps.sh keeps the static MinGW libraries (cmake/toolchain-mingw64.cmake
+# looks in the same place).
+mingw_cache_dir() {
+    if [ -n "${TALLOWMERE_MINGW_CACHE:-}" ]; then
+        echo "$TALLOWMERE_MINGW_CACHE"
+    else
+        echo "${XDG_CACHE_HOME:-$HOME/.cache}/tallowmere-mingw"
+    fi
+}
+
 # Installs the listed Debian packages that are missing; costs nothing when all are present.
 ensure_packages() {
     local missing=()

@@ -27,6 +27,12 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path& folder);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool createFolders(const std::filesystem::path& folder);
 
+// Paths to and from the UTF-8 text that settings and documents hold (the path is wide on Windows).
+// A conversion that fails (on Windows: text that is not UTF-8, a path with no UTF-8 form) gives an
+// empty result.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string pathToUtf8(const std::filesystem::path& path);
+
 // Where banks and mods live when the user has chosen no other folder:
 // Windows "C:\Program Files\Brindlex\Tallowmere", elsewhere $XDG_DATA_HOME/Brindlex/Tallowmere.
 std::filesystem::path defaultBankFolder();

@@ -3,12 +3,16 @@
 #include "platform/os/backend.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tallowmere::os {
 
 IdleTimer& IdleTimer::shared() {
-    static IdleTimer timer;
-    return timer;
+    // Never destroyed: at process exit Windows may already have ended the timer thread inside a
+    // tick, holding the lock that stopping takes. A running timer keeps the module loaded, and a
+    // stopped one holds nothing, so there is nothing to undo.
+    static IdleTimer* const timer = new IdleTimer;
+    return *timer;
 }
 
 IdleTimer::IdleTimer() = default;
@@ -21,12 +25,20 @@ void IdleTimer::addClient(Callback callback, void* context) {
 }
 
 void IdleTimer::removeClient(Callback callback, void* context) {
-    // Ticks hold the same lock while they call clients, so once we hold it no call is under way.
-    std::lock_guard lock(mutex_);
-    auto it = std::find_if(clients_.begin(), clients_.end(),
-                           [&](const Client& c) { return c.callback == callback && c.context == context; });
-    if (it != clients_.end())
+    Backend* idle = nullptr;
+    {
+        // Ticks hold the same lock while they call clients, so once we hold it no call is under way.
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(clients_.begin(), clients_.end(),
+                               [&](const Client& c) { return c.callback == callback && c.context == context; });
+        if (it == clients_.end())
+            return;
         clients_.erase(it);
+        if (clients_.empty())
+            std::swap(idle, backend_);
+    }
+    if (idle)
+        backend::stopTimer(idle);  // outside the lock, as in stop()
 }
 
 std::size_t IdleTimer::clientCount() const {

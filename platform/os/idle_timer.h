@@ -1,7 +1,7 @@
 #pragma once
 // The one periodic timer of the process: every period it calls each registered client in
-// registration order. On POSIX it runs on a thread of its own; on Windows it is a timer without a
-// window owned by the thread that started it.
+// registration order, on a thread of its own (never the host's audio thread). It stops when its
+// last client leaves.
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -16,7 +16,7 @@ public:
 
     void addClient(Callback callback, void* context);
     // When this returns, the callback is not running (unless the caller is that callback) and
-    // will not be called again.
+    // will not be called again. Removing the last client stops the timer.
     void removeClient(Callback callback, void* context);
     std::size_t clientCount() const;
 

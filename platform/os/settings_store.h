@@ -37,6 +37,13 @@ void setSettingsStoreForTesting(SettingsStore* store);
 // The JSON-file store the POSIX build uses, at any path (tests point it into a temporary folder).
 std::unique_ptr<SettingsStore> makeFileSettingsStore(const std::filesystem::path& file);
 
+#ifdef _WIN32
+// The registry store the Windows build uses: REG_SZ values of HKEY_CURRENT_USER\<keyPath>, the key
+// created by the first write (tests point it at a key of their own). Null for a key path that is
+// not UTF-8.
+std::unique_ptr<SettingsStore> makeRegistrySettingsStore(std::string_view keyPath);
+#endif
+
 // A store held in memory, for tests.
 class MemorySettingsStore : public SettingsStore {
 public:

@@ -70,6 +70,23 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
     fs::remove_all(root);
 }
 
+TEST(Files, PathsRoundTripThroughUtf8) {
+    const std::string text = "banks/B\xC3\xA4nke \xE9\x9F\xB3/Default Bank.vxb";  // "Bänke 音"
+    const fs::path path = pathFromUtf8(text);
+    EXPECT_EQ(path.filename(), fs::path("Default Bank.vxb"));
+    EXPECT_EQ(pathToUtf8(path.parent_path().filename()), "B\xC3\xA4nke \xE9\x9F\xB3");
+    EXPECT_EQ(pathToUtf8(path), text);
+
+    const fs::path root = freshFolder("utf8");
+    const fs::path file = root / pathFromUtf8("B\xC3\xA4nke \xE9\x9F\xB3") / "a.vxb";
+    ASSERT_TRUE(createFolders(file.parent_path()));
+    ASSERT_TRUE(writeFileAtomic(file, "bank"));
+    const auto entries = listFolder(root);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(pathToUtf8(entries[0].name), "B\xC3\xA4nke \xE9\x9F\xB3");
+    fs::remove_all(root);
+}
+
 #ifndef _WIN32
 TEST(Files, DefaultBankFolderFollowsXdgDataHome) {
     const char* old = std::getenv("XDG_DATA_HOME");

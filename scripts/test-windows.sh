@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows binaries with MinGW-w64 into build-mingw/ and runs their test suites
+# under wine64 in a fresh wine prefix. Exits non-zero on any failure. scripts/test.sh runs it
+# after the native suites (TALLOWMERE_SKIP_WINDOWS=1 skips it there).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+BUILD=build-mingw
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+export WINEPREFIX=$PWD/$BUILD/wine-prefix
+export WINEDEBUG=-all
+# No debugger on a crash (the test must fail, not wait or exit 0), no Mono or Gecko installers.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+
+# run_suites <ctest label options...>: one persistent wine server and its services for the prefix
+# while ctest runs the tests through scripts/wine-run.sh; the run is judged by ctest's summary.
+run_suites() {
+    mkdir -p "$WINEPREFIX"
+    "$WINESERVER" -p  # persistent: no server and service start-up for every test
+    if ! "$WINE" wineboot --init >>"$BUILD/wineboot.log" 2>&1 </dev/null; then
+        cat "$BUILD/wineboot.log" >&2
+        return 1
+    fi
+    local log=$BUILD/ctest-wine.log rc=0
+    ctest --test-dir "$BUILD" -j "$(jobs_count)" --output-on-failure "$@" 2>&1 | tee "$log" || rc=$?
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
+    local total
+    total=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9][0-9]*\)$/\1/p' "$log")
+    if [ "$rc" -ne 0 ] || [ -z "$total" ] || [ "$total" -eq 0 ]; then
+        echo "Windows tests failed (ctest exit code $rc)" >&2
+        return 1
+    fi
+    echo "Windows tests passed under wine: $total"
+}
+
+if [ "${1:-}" = "--run-suites" ]; then  # inside xvfb-run, for the tests that need a window
+    shift
+    run_suites "$@"
+    exit
+fi
+
+start=$SECONDS
+step() { echo "--- $* ($((SECONDS - start)) s)"; }
+
+ensure_packages "${TALLOWMERE_WINDOWS_PACKAGES[@]}"
+
+step "MinGW-w64 libraries"
+scripts/mingw-deps.sh
+
+step "Cross-build into $BUILD"
+cmake -S . -B "$BUILD" -G Ninja --toolchain cmake/toolchain-mingw64.cmake --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTALLOWMERE_WERROR=ON -DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_FUZZ=OFF \
+    -DTALLOWMERE_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$BUILD" -j "$(jobs_count)"
+
+step "Tests under wine, in a fresh prefix"
+"$WINESERVER" -k 2>/dev/null || true  # a server of an interrupted run
+"$WINESERVER" -w 2>/dev/null || true
+rm -rf "$WINEPREFIX" "$BUILD/wineboot.log"
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
+# Headless, so a test that needs a window but is not labelled "window" fails here.
+(unset DISPLAY; run_suites -LE window)
+if ctest --test-dir "$BUILD" -N -L window | grep -q '^Total Tests: [1-9]'; then
+    step "Window tests under wine and xvfb-run"
+    xvfb-run -a scripts/test-windows.sh --run-suites -L window
+fi
+
+step "Windows suites passed"
