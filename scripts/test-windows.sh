@@ -33,7 +33,7 @@ run_suites() {
         echo "Windows tests failed (ctest exit code $rc)" >&2
         return 1
     fi
-    echo "Windows tests passed under wine: $total"
+    echo "Windows test suites passed under wine: $total"
 }
 
 if [ "${1:-}" = "--run-suites" ]; then  # inside xvfb-run, for the tests that need a window
@@ -53,7 +53,7 @@ scripts/mingw-deps.sh
 step "Cross-build into $BUILD"
 cmake -S . -B "$BUILD" -G Ninja --toolchain cmake/toolchain-mingw64.cmake --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTALLOWMERE_WERROR=ON -DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_FUZZ=OFF \
-    -DTALLOWMERE_BUILD_TOOLS=OFF >/dev/null
+    -DTALLOWMERE_BUILD_TOOLS=OFF -DTALLOWMERE_TEST_WHOLE_SUITES=ON >/dev/null
 cmake --build "$BUILD" -j "$(jobs_count)"
 
 step "Tests under wine, in a fresh prefix"
