@@ -1,7 +1,5 @@
 // The X11 backend under a private Xvfb server: skipped, with a message, where none can be started.
-#include "tests/platform/vstgui/support/kit_fixtures.h"
-
-#include "platform/vstgui/cparam_display.h"
+#include "tests/platform/vstgui_window/support/window_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -75,25 +73,6 @@ private:
     pid_t pid = -1;
 };
 
-// The same small editor in any frame: coloured containers, a hidden one, and a text label.
-void build(CFrame& frame) {
-    frame.setBackgroundColor(MakeCColor(20, 40, 60));
-    auto* panel = new CViewContainer(CRect(10, 10, 110, 70), &frame);
-    panel->setBackgroundColor(MakeCColor(200, 120, 40));
-    auto* label = new CTextLabel(CRect(5, 5, 95, 25), "Tallowmere 1:2.5");
-    label->setFont(kNormalFontSmall);
-    label->setFontColor(kWhiteCColor);
-    label->setTransparency(true);
-    panel->addView(label);
-    frame.addView(panel);
-    auto* hidden = new CViewContainer(CRect(120, 10, 150, 40), &frame);
-    hidden->setBackgroundColor(kMagentaCColor);
-    hidden->setVisible(false);
-    frame.addView(hidden);
-    auto* probe = new kittest::ProbeView(CRect(120, 50, 150, 70), kGreenCColor);
-    frame.addView(probe);
-}
-
 } // namespace
 
 TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
@@ -113,7 +92,7 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         CFrame frame(CRect(0, 0, 160, 80), reinterpret_cast<void*>(parent), nullptr);
         const Window child = reinterpret_cast<Window>(frame.getPlatformWindow()->getNativeHandle());
         ASSERT_NE(child, 0u);
-        build(frame);
+        kittest::ProbeView* probe = windowtest::buildPicture(frame);
         frame.idle();
         // Let the server map the window and expose it; each expose is answered from the buffer.
         for (int i = 0; i < 50; ++i) {
@@ -128,11 +107,8 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         frame.idle();
         XSync(d, False);
 
-        kittest::HeadlessScope headlessScope;
-        CFrame reference(CRect(0, 0, 160, 80), nullptr, nullptr);
-        build(reference);
-        reference.idle();
-        const CBitmap& expected = kittest::headless(reference).getShown();
+        windowtest::HeadlessPicture reference;
+        const CBitmap& expected = reference.shown();
 
         XImage* image = XGetImage(d, child, 0, 0, 160, 80, AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
@@ -148,7 +124,6 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         EXPECT_EQ(differing, 0);
 
         // A press sent to the window reaches the view under it, in its coordinates.
-        auto* probe = static_cast<kittest::ProbeView*>(frame.getView(2));
         XEvent press;
         std::memset(&press, 0, sizeof press);
         press.xbutton.type = ButtonPress;
