@@ -70,6 +70,20 @@ bool CControl::checkDefaultValue(CButtonState buttons) {
     return true;
 }
 
+bool CControl::stepByWheel(float distance, CButtonState buttons) {
+    if (!bMouseEnabled)
+        return false;
+    const float before = value;
+    value += distance * ((buttons & kShift) ? 0.1f * wheelInc : wheelInc);
+    bounceValue();
+    if (value != before && listener) {
+        beginEdit();
+        listener->valueChanged(this);
+        endEdit();
+    }
+    return true;
+}
+
 void CControl::notifyIfChanged(float before) {
     if (value != before && listener)
         listener->valueChanged(this);

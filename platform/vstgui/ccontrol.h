@@ -75,6 +75,10 @@ public:
     CView* newCopy() const override;
 
 protected:
+    // One wheel step for controls that take the wheel: value += distance x wheel increment (a
+    // tenth of it with Shift), kept in range; a change is one whole gesture. Answers true unless
+    // the control takes no mouse.
+    bool stepByWheel(float distance, CButtonState buttons);
     // Tells the listener when this step changed the value (before: the value it started from).
     // Only real changes count, so no event repeats a notification.
     void notifyIfChanged(float before);

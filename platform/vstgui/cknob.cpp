@@ -169,18 +169,7 @@ CMouseEventResult CKnob::onMouseUp(const CPoint& where, CButtonState buttons) {
 }
 
 bool CKnob::onWheel(const CPoint& where, float distance, CButtonState buttons) {
-    if (!bMouseEnabled)
-        return false;
-    const float before = value;
-    const float step = (buttons & kShift) ? 0.1f * wheelInc : wheelInc;
-    value += distance * step;
-    bounceValue();
-    if (value != before && listener) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
-    return true;
+    return stepByWheel(distance, buttons);
 }
 
 bool CKnob::isTypeOf(const char* type) const {

@@ -64,6 +64,7 @@ bool COptionMenu::addEntry(COptionMenu* subMenu, const char* title) {
     if (!subMenu)
         return false;
     addEntry(title);
+    subMenu->remember();
     entries.back().subMenu = subMenu;
     return true;
 }
@@ -394,8 +395,6 @@ CMouseEventResult COptionMenuPopup::onMouseDown(const CPoint& where, CButtonStat
     }
     if (index >= 0)
         hover(level, index);
-    pressedLevel = level;
-    pressedIndex = index;
     return kMouseEventHandled;
 }
 
@@ -412,7 +411,6 @@ CMouseEventResult COptionMenuPopup::onMouseUp(const CPoint& where, CButtonState 
     int32_t index = -1;
     if (find(where, level, index) && index >= 0 && !getLevelMenu(level)->getSubMenu(index))
         activate(level, index, true);
-    pressedLevel = pressedIndex = -1;
     return kMouseEventHandled;
 }
 

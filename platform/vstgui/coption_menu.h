@@ -22,7 +22,8 @@ public:
 
     // index -1 appends; otherwise the entry is inserted there.
     bool addEntry(const char* title, int32_t index = -1);
-    // Appends an entry that opens the sub-menu; the menu takes the caller's reference.
+    // Appends an entry that opens the sub-menu; the menu takes a reference of its own (the caller
+    // releases its one when it no longer needs the sub-menu).
     bool addEntry(COptionMenu* subMenu, const char* title);
     bool addSeparator() { return addEntry("-"); }
     bool removeEntry(int32_t index);
@@ -118,6 +119,4 @@ private:
     COptionMenu& owner;
     std::vector<Level> levels;
     CRect shownArea;  // the boxes as last drawn
-    int32_t pressedLevel = -1;
-    int32_t pressedIndex = -1;
 };

@@ -135,17 +135,7 @@ CMouseEventResult CSlider::onMouseUp(const CPoint& where, CButtonState buttons) 
 }
 
 bool CSlider::onWheel(const CPoint& where, float distance, CButtonState buttons) {
-    if (!bMouseEnabled)
-        return false;
-    const float before = value;
-    value += distance * ((buttons & kShift) ? 0.1f * wheelInc : wheelInc);
-    bounceValue();
-    if (value != before && listener) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
-    return true;
+    return stepByWheel(distance, buttons);
 }
 
 bool CSlider::isTypeOf(const char* type) const {

@@ -82,7 +82,6 @@ public:
     CView* getParentView() const { return pParentView; }
     void setParentView(CView* parent) { pParentView = parent; }
     virtual CFrame* getFrame() const { return pParentFrame; }
-    void setFrame(CFrame* frame) { pParentFrame = frame; }
 
     // Keyboard focus: the frame calls looseFocus on the view that loses it; takeFocus asks for it.
     virtual void takeFocus();

@@ -28,6 +28,7 @@ struct MenuBench {
         sub->addEntry("x");
         sub->addEntry("y");
         menu->addEntry(sub, "Sub");
+        sub->forget();  // the menu holds it now
         frame.addView(menu);
         frame.idle();
     }
