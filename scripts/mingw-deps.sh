@@ -62,9 +62,9 @@ deb_src_entries() {
     apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY)' \
         'Origin: Debian' 'Identifier: Packages' | sort -u |
         while read -r uri release component entry; do
-            local key
-            key=$(signed_by "$entry")
-            echo "deb-src ${key:+[signed-by=$key] }$uri $release $component"
+            local keyring
+            keyring=$(signed_by "$entry")
+            echo "deb-src ${keyring:+[signed-by=$keyring] }$uri $release $component"
         done | sort -u
 }
 

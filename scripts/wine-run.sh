@@ -15,6 +15,11 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No debugger on a crash (the process must fail, not wait or exit 0), no Mono or Gecko installers.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 wine=${TALLOWMERE_WINE:-/usr/lib/wine/wine64}
+wineserver=${TALLOWMERE_WINESERVER:-/usr/lib/wine/wineserver64}
+
+# One server, and with it wine's services, stays up for 30 s after the last program: starting them
+# takes longer than most tests. A no-op while a server runs (scripts/test-windows.sh starts one).
+"$wineserver" -p30 </dev/null >/dev/null 2>&1 || true
 
 raw=$(mktemp) || exit 1
 trap 'rm -f "$raw" "$raw.txt" "$raw.err"' EXIT
