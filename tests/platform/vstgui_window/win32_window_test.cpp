@@ -52,34 +52,37 @@ TEST(KitWin32Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         pumpMessages(50);
         frame.idle();
 
-        // What the window shows, read back through a 32-bit DIB.
-        HDC windowDc = GetDC(child);
-        HDC memory = CreateCompatibleDC(windowDc);
-        BITMAPINFO info;
-        std::memset(&info, 0, sizeof info);
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = 160;
-        info.bmiHeader.biHeight = -80;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, 160, 80, windowDc, 0, 0, SRCCOPY);
-        GdiFlush();
-        windowtest::HeadlessPicture reference;
-        int differing = 0;
-        for (int y = 0; y < 80; ++y)
-            for (int x = 0; x < 160; ++x) {
-                const auto* p = static_cast<const uint8_t*>(bits) + (y * 160 + x) * 4;
-                differing += !(kittest::Rgb{p[2], p[1], p[0]} == kittest::pixel(reference.shown(), x, y));
-            }
-        SelectObject(memory, old);
-        DeleteObject(dib);
-        DeleteDC(memory);
-        ReleaseDC(child, windowDc);
-        EXPECT_EQ(differing, 0);
+        {
+            // What the window shows, read back through a 32-bit DIB, against the headless picture
+            // (whose window system is installed only for this block).
+            HDC windowDc = GetDC(child);
+            HDC memory = CreateCompatibleDC(windowDc);
+            BITMAPINFO info;
+            std::memset(&info, 0, sizeof info);
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = 160;
+            info.bmiHeader.biHeight = -80;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            HGDIOBJ old = SelectObject(memory, dib);
+            BitBlt(memory, 0, 0, 160, 80, windowDc, 0, 0, SRCCOPY);
+            GdiFlush();
+            windowtest::HeadlessPicture reference;
+            int differing = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 160; ++x) {
+                    const auto* p = static_cast<const uint8_t*>(bits) + (y * 160 + x) * 4;
+                    differing += !(kittest::Rgb{p[2], p[1], p[0]} == kittest::pixel(reference.shown(), x, y));
+                }
+            SelectObject(memory, old);
+            DeleteObject(dib);
+            DeleteDC(memory);
+            ReleaseDC(child, windowDc);
+            EXPECT_EQ(differing, 0);
+        }
 
         // Mouse, wheel and key messages reach the view under the pointer or the focus view.
         SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(125, 55));

@@ -107,21 +107,22 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         frame.idle();
         XSync(d, False);
 
-        windowtest::HeadlessPicture reference;
-        const CBitmap& expected = reference.shown();
-
-        XImage* image = XGetImage(d, child, 0, 0, 160, 80, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        int differing = 0;
-        for (int y = 0; y < 80; ++y)
-            for (int x = 0; x < 160; ++x) {
-                const unsigned long px = XGetPixel(image, x, y);
-                const kittest::Rgb shown{static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF),
-                                         static_cast<int>(px & 0xFF)};
-                differing += !(shown == kittest::pixel(expected, x, y));
-            }
-        XDestroyImage(image);
-        EXPECT_EQ(differing, 0);
+        {
+            // The headless picture's window system is installed only for this block.
+            windowtest::HeadlessPicture reference;
+            XImage* image = XGetImage(d, child, 0, 0, 160, 80, AllPlanes, ZPixmap);
+            ASSERT_NE(image, nullptr);
+            int differing = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 160; ++x) {
+                    const unsigned long px = XGetPixel(image, x, y);
+                    const kittest::Rgb shown{static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF),
+                                             static_cast<int>(px & 0xFF)};
+                    differing += !(shown == kittest::pixel(reference.shown(), x, y));
+                }
+            XDestroyImage(image);
+            EXPECT_EQ(differing, 0);
+        }
 
         // A press sent to the window reaches the view under it, in its coordinates.
         XEvent press;
@@ -165,12 +166,6 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
     XDestroyWindow(d, parent);
     XSync(d, False);
     setWindowSystem(previous);
-}
-
-#else
-
-TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
-    GTEST_SKIP() << "built without X11: X11 backend not exercised";
 }
 
 #endif
