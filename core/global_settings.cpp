@@ -6,6 +6,7 @@
 #include "platform/os/settings_store.h"
 #include "platform/vst2/audio_effect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -58,12 +59,12 @@ void GlobalSettings::loadLocked() {
     std::string text;
     switch (os::settingsStore().read(kGlobalsValue, text)) {
     case os::SettingsReadResult::ok: {
-        const std::size_t start = text.find_first_not_of(
-            "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
-            "\x19\x1a\x1b\x1c\x1d\x1e\x1f\x20");
-        if (start == std::string::npos)
-            return;  // an empty value counts as none
-        JsonPtr parsed = tallowmere::parseJson(std::string_view(text).substr(start));
+        // Leading control characters and blanks go; a value of nothing else counts as none.
+        const auto start = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
+        if (start == text.end())
+            return;
+        const auto offset = static_cast<std::size_t>(start - text.begin());
+        JsonPtr parsed = tallowmere::parseJson(std::string_view(text).substr(offset));
         if (cJSON_IsObject(parsed.get()))
             stored = std::move(parsed);
         else
