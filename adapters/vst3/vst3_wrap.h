@@ -1,0 +1,155 @@
+#pragma once
+// One effect instance made available to VST3 hosts. A single object is the host's component,
+// audio processor and edit controller; it also answers unit information (one unit, one program
+// list) and MIDI mapping, and our own meter interface. It drives the effect only through its
+// virtual operations and its AEffect record, as a VST 2.4 host would, and answers the effect's
+// host requests with the VST3 component handler.
+//
+// Parameter ids: 0..numParams-1 are the effect's parameters, 'prog' selects a program, 'pitc'
+// (present only while the effect takes MIDI) sends pitch bend.
+//
+// Threads: the host's audio thread calls process(), which applies parameter changes inside the
+// effect's audio-thread scope (the effect then defers its host notifications and costly updates
+// to its idle tick) and neither locks nor allocates. Everything else comes on the host's
+// user-interface thread, except the effect's host requests, which also arrive from its idle
+// tick: edits, and latency changes, which reach the host as restartComponent(kLatencyChanged).
+#include "adapters/vst3/meter_readings.h"
+#include "platform/vst2/aeffect.h"
+#include "platform/vst2/vst_records.h"
+#include "platform/vst3/single_component_effect.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <atomic>
+
+class AudioEffect;
+class PlugBase;
+
+class VST3Wrap : public SingleComponentEffect,
+                 public Steinberg::Vst::IUnitInfo,
+                 public Steinberg::Vst::IMidiMapping,
+                 public iMeterReadings {
+public:
+    // How the module makes its effect: the VST 2.4 convention createEffectInstance(hostCallback).
+    using EffectFactory = AudioEffect* (*)(audioMasterCallback audioMaster);
+
+    static constexpr Steinberg::Vst::ParamID kProgramParamId = 0x70726F67; // 'prog'
+    static constexpr Steinberg::Vst::ParamID kPitchBendParamId = 0x70697463; // 'pitc'
+    static constexpr Steinberg::int32 kMaxChannels = 8;
+
+    // Makes the effect with hostCallback as its host; throws std::bad_alloc when it cannot be
+    // made (or is not one of our effects).
+    explicit VST3Wrap(EffectFactory createEffect);
+    ~VST3Wrap() override;
+
+    // The host callback the effect calls (opcodes of AudioMasterOpcode).
+    static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt);
+
+    // ---- FUnknown ----
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+
+    // ---- Component ----
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                              Steinberg::int32 index, Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+
+    // ---- Processor ----
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+    // ---- Controller ----
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                                 Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                                 Steinberg::Vst::ParamValue plainValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    // No editor yet: none.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+    // ---- IUnitInfo ----
+    Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                                     Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::CString attributeId,
+                                                 Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                                       Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
+                                                      Steinberg::int32 programIndex, Steinberg::int16 midiPitch,
+                                                      Steinberg::Vst::String128 name) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
+    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                                     Steinberg::IBStream* data) override;
+
+    // ---- IMidiMapping ----
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+
+    // ---- iMeterReadings ----
+    float PLUGIN_API getOutputLevel(Steinberg::int32 channel) override;
+    float PLUGIN_API getGainReduction(Steinberg::int32 channel) override;
+    Steinberg::TBool PLUGIN_API getClipFlag() override;
+
+private:
+    bool isCoreParameter(Steinberg::Vst::ParamID id) const { return id < static_cast<Steinberg::Vst::ParamID>(numParams); }
+    bool isPitchBend(Steinberg::Vst::ParamID id) const { return midiInput && id == kPitchBendParamId; }
+    // Whether the effect takes a side chain: it has more inputs than outputs.
+    bool hasSideChain() const;
+    // The program of a normalised 'prog' value, and back.
+    Steinberg::int32 programOf(Steinberg::Vst::ParamValue normalized) const;
+    Steinberg::Vst::ParamValue normalizedOfProgram(Steinberg::int32 program) const;
+    // New audio buses: main input and output of one arrangement, and a side chain of `key`
+    // (0: none).
+    void rebuildAudioBuses(Steinberg::Vst::SpeakerArrangement arrangement, const char* inName, const char* outName,
+                           Steinberg::Vst::SpeakerArrangement key);
+    void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    void sendEvents(Steinberg::Vst::IEventList* events);
+    void refreshTimeInfo(const Steinberg::Vst::ProcessContext& context);
+    template <class Sample>
+    void processAudio(Steinberg::Vst::ProcessData& data, Sample** (*buffersOf)(Steinberg::Vst::AudioBusBuffers&));
+    // The effect's answers to host requests of its edits and I/O changes.
+    VstIntPtr answerHostRequest(VstInt32 opcode, VstInt32 index, float opt);
+
+    PlugBase* core = nullptr;
+    Steinberg::int32 numPrograms = 0;
+    Steinberg::int32 numParams = 0;
+    bool midiInput = false;
+    // Whether the side-chain bus is active; read by process(), set by the host while it is not
+    // processing.
+    std::atomic<bool> sideChainActive{false};
+    // The host's transport for the effect's time requests; written on the audio thread only.
+    VstTimeInfo timeInfo{};
+};

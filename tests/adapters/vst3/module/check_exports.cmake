@@ -1,0 +1,17 @@
+# cmake -DMODULE=<shared object> -P check_exports.cmake
+# Fails unless the module's dynamic symbol table defines exactly the VST3 entry points.
+execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line ${lines})
+    string(REGEX REPLACE "^.* " "" name "${line}")
+    list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected GetPluginFactory ModuleEntry ModuleExit)
+if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "${MODULE} exports: ${names}; expected: ${expected}")
+endif()

@@ -1,0 +1,228 @@
+// The built VST3 module, loaded and driven as a host does: only through its exported factory
+// and the VST3 interfaces.
+#include "platform/vst3/memory_stream.h"
+#include "platform/vst3/parameter_changes.h"
+#include "platform/vst3/utf16_text.h"
+#include "tests/adapters/vst3/module/module_session.h"
+#include "tests/adapters/vst3/support/audio_block.h"
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using tallowmere::vst3::MemoryStream;
+using tallowmere::vst3::ParameterChanges;
+
+namespace {
+
+// Indexes of the product's parameters that these tests use.
+constexpr ParamID kBypassId = 0;
+constexpr ParamID kLPFFreqId = 4;
+constexpr ParamID kSCIntExtId = 19;
+constexpr ParamID kProgId = 0x70726F67;
+
+std::string narrow(const TChar* text) {
+    char out[256];
+    tallowmere::vst3::narrowText(text, out, sizeof out);
+    return out;
+}
+
+// The index of the parameter with this title, -1 when none.
+int32 parameterTitled(IEditController* controller, const char* title) {
+    for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == kResultOk && narrow(info.title) == title)
+            return i;
+    }
+    return -1;
+}
+
+TEST(ModuleHost, FactoryDescribesTheMakerAndTheEffectClass) {
+    IPluginFactory* factory = moduleUnderTest().factory();
+    PFactoryInfo info;
+    ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
+    EXPECT_STREQ(info.vendor, "Brindlex");
+    ASSERT_EQ(factory->countClasses(), 1);
+    FUnknownPtr<IPluginFactory2> factory2(factory);
+    ASSERT_TRUE(factory2);
+    PClassInfo2 c;
+    ASSERT_EQ(factory2->getClassInfo2(0, &c), kResultOk);
+    EXPECT_STREQ(c.category, "Audio Module Class");
+    EXPECT_STREQ(c.name, "Tallowmere");
+    EXPECT_STREQ(c.subCategories, "Fx|Dynamics");
+    // 0x565345, 'ZRTq', then the first 9 bytes of "Tallowmere".
+    const TUID expected = INLINE_UID(0x5653455A, 0x52547154, 0x616C6C6F, 0x776D6572);
+    EXPECT_TRUE(FUnknownPrivate::iidEqual(c.cid, expected));
+    FUnknownPtr<IPluginFactory3> factory3(factory);
+    EXPECT_TRUE(factory3);
+}
+
+TEST(ModuleHost, AskingForTheFactoryAgainGivesTheSameOneWithOneMoreReference) {
+    using GetFactory = IPluginFactory* (PLUGIN_API*)();
+    auto get = reinterpret_cast<GetFactory>(moduleUnderTest().exported("GetPluginFactory"));
+    ASSERT_NE(get, nullptr);
+    IPluginFactory* again = get();
+    EXPECT_EQ(again, moduleUnderTest().factory());
+    // Held by the loader and by this second request; addRef answers the new count.
+    EXPECT_EQ(again->addRef(), 3u);
+    again->release();
+    again->release();
+}
+
+TEST(ModuleHost, BusesAndArrangements) {
+    ModuleSession s;
+    const char* names[] = {"Stereo In", "Sidechain"};
+    ASSERT_EQ(s.component->getBusCount(kAudio, kInput), 2);
+    for (int32 b = 0; b < 2; ++b) {
+        BusInfo info{};
+        ASSERT_EQ(s.component->getBusInfo(kAudio, kInput, b, info), kResultOk);
+        EXPECT_EQ(narrow(info.name), names[b]);
+        EXPECT_EQ(info.channelCount, 2);
+        EXPECT_EQ(info.busType, b == 0 ? kMain : kAux);
+    }
+    BusInfo out{};
+    ASSERT_EQ(s.component->getBusInfo(kAudio, kOutput, 0, out), kResultOk);
+    EXPECT_EQ(narrow(out.name), "Stereo Out");
+
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    SpeakerArrangement monoIns[] = {mono, mono};
+    EXPECT_EQ(s.processor->setBusArrangements(monoIns, 2, &mono, 1), kResultOk);
+    BusInfo in{};
+    s.component->getBusInfo(kAudio, kInput, 0, in);
+    EXPECT_EQ(narrow(in.name), "Mono In");
+    EXPECT_EQ(in.channelCount, 1);
+    SpeakerArrangement surround = SpeakerArr::k51;
+    SpeakerArrangement surroundIns[] = {surround, surround};
+    EXPECT_EQ(s.processor->setBusArrangements(surroundIns, 2, &surround, 1), kResultFalse);
+}
+
+TEST(ModuleHost, ParametersWithBypassFirstAndTheProgramLast) {
+    ModuleSession s;
+    ASSERT_EQ(s.controller->getParameterCount(), 98);
+    ParameterInfo bypass{};
+    ASSERT_EQ(s.controller->getParameterInfo(0, bypass), kResultOk);
+    EXPECT_EQ(bypass.id, kBypassId);
+    EXPECT_EQ(narrow(bypass.title), "Bypass");
+    EXPECT_EQ(bypass.flags, 0x10001);
+    ParameterInfo prog{};
+    ASSERT_EQ(s.controller->getParameterInfo(97, prog), kResultOk);
+    EXPECT_EQ(prog.id, kProgId);
+    EXPECT_EQ(prog.stepCount, 15);
+    EXPECT_EQ(prog.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsProgramChange);
+    ParameterInfo none{};
+    EXPECT_EQ(s.controller->getParameterInfo(98, none), kResultFalse);
+    EXPECT_EQ(parameterTitled(s.controller, "LPFFreq"), static_cast<int32>(kLPFFreqId));
+}
+
+TEST(ModuleHost, TextWithKReadsAsThousands) {
+    ModuleSession s;
+    String128 text{};
+    tallowmere::vst3::widenText("1.5k", text, 128);
+    ParamValue value = -1;
+    ASSERT_EQ(s.controller->getParamValueByString(kLPFFreqId, text, value), kResultOk);
+    EXPECT_DOUBLE_EQ(value, s.controller->plainParamToNormalized(kLPFFreqId, 1500.0));
+    EXPECT_NEAR(s.controller->normalizedParamToPlain(kLPFFreqId, value), 1500.0, 0.01);
+}
+
+TEST(ModuleHost, StateRoundTripIntoAFreshInstance) {
+    ParamValue saved[97];
+    std::vector<char> state;
+    {
+        ModuleSession s;
+        s.controller->setParamNormalized(kLPFFreqId, 0.4);
+        s.controller->setParamNormalized(1, 0.8);
+        s.controller->setParamNormalized(kBypassId, 1.0);
+        IPtr<MemoryStream> stream = owned(new MemoryStream);
+        ASSERT_EQ(s.component->getState(stream), kResultOk);
+        state = stream->bytes();
+        for (ParamID i = 0; i < 97; ++i)
+            saved[i] = s.controller->getParamNormalized(i);
+    }
+    ASSERT_FALSE(state.empty());
+    // Once from the stream's start, once from behind other data the host keeps in the stream.
+    for (const std::size_t prefix : {std::size_t{0}, std::size_t{37}}) {
+        SCOPED_TRACE(prefix);
+        ModuleSession fresh;
+        std::vector<char> bytes(prefix, 'x');
+        bytes.insert(bytes.end(), state.begin(), state.end());
+        IPtr<MemoryStream> stream = owned(new MemoryStream(bytes));
+        stream->seek(static_cast<int64>(prefix), IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(fresh.component->setState(stream), kResultOk);
+        for (ParamID i = 0; i < 97; ++i)
+            EXPECT_NEAR(fresh.controller->getParamNormalized(i), saved[i], 1e-6) << i;
+        EXPECT_EQ(fresh.controller->getParamNormalized(kBypassId), 1.0);
+    }
+}
+
+TEST(ModuleHost, LookAheadLatencyReachesTheHost) {
+    ModuleSession s;
+    s.start(48000, 512);
+    const int32 lookahead = parameterTitled(s.controller, "Lookahead");
+    ASSERT_GE(lookahead, 0);
+    s.handler->clear();
+    ASSERT_EQ(s.controller->setParamNormalized(lookahead, s.controller->plainParamToNormalized(lookahead, 10.0)),
+              kResultOk);
+    // The effect notices on its 10 ms idle tick.
+    EXPECT_TRUE(s.handler->waitForRestart(kLatencyChanged, std::chrono::seconds(5)));
+    EXPECT_EQ(s.processor->getLatencySamples(), 480u);
+}
+
+// Runs one block through a session and answers every output sample.
+std::vector<double> render(ModuleSession& s, bool isDouble, double keyLevel, int frames) {
+    AudioBlock block(2, 2, frames, isDouble);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i) {
+            block.setInput(0, c, i, 0.25 * std::sin(0.05 * i + c));
+            block.setInput(1, c, i, keyLevel * std::sin(0.11 * i));
+        }
+    EXPECT_EQ(s.processor->process(block.data()), kResultOk);
+    std::vector<double> out;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+            out.push_back(block.output(c, i));
+    return out;
+}
+
+TEST(ModuleHost, ProcessesBothSampleSizesWithSideChain) {
+    constexpr int kFrames = 2048;
+    std::vector<double> results[2][2]; // [double][loud key]
+    for (const bool isDouble : {false, true}) {
+        ModuleSession s;
+        ASSERT_EQ(s.processor->canProcessSampleSize(isDouble ? kSample64 : kSample32), kResultOk);
+        // External key, a low threshold and a firm ratio: the key decides the gain.
+        s.controller->setParamNormalized(kSCIntExtId, 1.0);
+        const int32 threshold = parameterTitled(s.controller, "Threshold");
+        const int32 ratio = parameterTitled(s.controller, "Ratio");
+        ASSERT_GE(threshold, 0);
+        ASSERT_GE(ratio, 0);
+        s.controller->setParamNormalized(threshold, s.controller->plainParamToNormalized(threshold, -40.0));
+        s.controller->setParamNormalized(ratio, 1.0);
+        s.start(48000, kFrames, isDouble ? kSample64 : kSample32);
+        for (const bool loud : {false, true}) {
+            std::vector<double> out;
+            for (int b = 0; b < 4; ++b)
+                out = render(s, isDouble, loud ? 0.9 : 0.0, kFrames);
+            for (double x : out)
+                ASSERT_TRUE(std::isfinite(x) && x != AudioBlock::kGuard);
+            results[isDouble][loud] = out;
+        }
+    }
+    // Both precisions compute the same signal.
+    for (int loud = 0; loud < 2; ++loud)
+        for (std::size_t i = 0; i < results[0][loud].size(); ++i)
+            ASSERT_NEAR(results[0][loud][i], results[1][loud][i], 1e-4) << loud << " " << i;
+    // The key reaches the effect.
+    double difference = 0;
+    for (std::size_t i = 0; i < results[1][0].size(); ++i)
+        difference = std::max(difference, std::fabs(results[1][0][i] - results[1][1][i]));
+    EXPECT_GT(difference, 1e-3);
+}
+
+} // namespace

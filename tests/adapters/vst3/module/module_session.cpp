@@ -1,0 +1,62 @@
+#include "tests/adapters/vst3/module/module_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using tallowmere::vst3host::Vst3Module;
+
+Vst3Module& moduleUnderTest() {
+    static std::unique_ptr<Vst3Module> module = [] {
+        std::string error;
+        auto loaded = Vst3Module::load(TALLOWMERE_VST3_BUNDLE, error);
+        if (!loaded) {
+            ADD_FAILURE() << "cannot load " << TALLOWMERE_VST3_BUNDLE << ": " << error;
+            std::abort();
+        }
+        return loaded;
+    }();
+    return *module;
+}
+
+ModuleSession::ModuleSession()
+    : handler(owned(new RecordingHandler)), host(owned(new tallowmere::vst3::HostApplication("Module test host"))) {
+    IPluginFactory* factory = moduleUnderTest().factory();
+    PClassInfo info;
+    EXPECT_EQ(factory->getClassInfo(0, &info), kResultOk);
+    IComponent* made = nullptr;
+    EXPECT_EQ(factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&made)), kResultOk);
+    component = owned(made);
+    EXPECT_EQ(component->initialize(host), kResultOk);
+    processor = FUnknownPtr<IAudioProcessor>(component);
+    controller = FUnknownPtr<IEditController>(component);
+    EXPECT_TRUE(processor && controller);
+    EXPECT_EQ(controller->setComponentHandler(handler), kResultOk);
+}
+
+ModuleSession::~ModuleSession() {
+    stop();
+    controller->setComponentHandler(nullptr);
+    component->terminate();
+}
+
+void ModuleSession::start(double rate, int32 maxBlock, int32 sampleSize) {
+    for (BusDirection dir : {kInput, kOutput})
+        for (int32 b = 0; b < component->getBusCount(kAudio, dir); ++b)
+            component->activateBus(kAudio, dir, b, true);
+    ProcessSetup setup{kRealtime, sampleSize, maxBlock, rate};
+    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(component->setActive(true), kResultOk);
+    EXPECT_EQ(processor->setProcessing(true), kResultOk);
+    processing = true;
+}
+
+void ModuleSession::stop() {
+    if (!processing)
+        return;
+    processor->setProcessing(false);
+    component->setActive(false);
+    processing = false;
+}

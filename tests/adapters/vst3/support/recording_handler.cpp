@@ -1,0 +1,68 @@
+#include "tests/adapters/vst3/support/recording_handler.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+tresult PLUGIN_API RecordingHandler::queryInterface(const TUID iid, void** obj) {
+    if (tallowmere::vst3::answerInterface<IComponentHandler>(this, iid, obj) ||
+        tallowmere::vst3::answerInterface<FUnknown>(this, iid, obj))
+        return kResultOk;
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 PLUGIN_API RecordingHandler::release() {
+    const uint32 remaining = refCount.release();
+    if (remaining == 0)
+        delete this;
+    return remaining;
+}
+
+void RecordingHandler::record(const HandlerCall& call) {
+    {
+        std::lock_guard lock(mutex);
+        log.push_back(call);
+    }
+    arrived.notify_all();
+}
+
+tresult PLUGIN_API RecordingHandler::beginEdit(ParamID id) {
+    record({HandlerCall::kBegin, id, 0, 0});
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::performEdit(ParamID id, ParamValue value) {
+    record({HandlerCall::kPerform, id, value, 0});
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::endEdit(ParamID id) {
+    record({HandlerCall::kEnd, id, 0, 0});
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::restartComponent(int32 flags) {
+    record({HandlerCall::kRestart, 0, 0, flags});
+    return kResultOk;
+}
+
+std::vector<HandlerCall> RecordingHandler::calls() const {
+    std::lock_guard lock(mutex);
+    return log;
+}
+
+void RecordingHandler::clear() {
+    std::lock_guard lock(mutex);
+    log.clear();
+}
+
+bool RecordingHandler::waitForRestart(int32 flags, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, timeout, [&] {
+        for (const HandlerCall& call : log) {
+            if (call.kind == HandlerCall::kRestart && (call.flags & flags) == flags)
+                return true;
+        }
+        return false;
+    });
+}
