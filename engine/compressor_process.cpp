@@ -1,0 +1,584 @@
+// The block process: every stage of the engine over one host block, in double precision.
+#include "engine/compressor.h"
+
+#include "engine/dsp_math.h"
+#include "engine/noise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <xmmintrin.h>
+#define TALLOWMERE_HAVE_MXCSR 1
+#endif
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// While a block runs, denormal operands and results count as zero: the recursive states already
+// flush themselves, but the converters, the convolver and the filters multiply whatever decays
+// into them, and a denormal multiply costs a hundred times a normal one. The host's setting is
+// put back at the end of the block.
+class DenormalsAreZero {
+public:
+#ifdef TALLOWMERE_HAVE_MXCSR
+    DenormalsAreZero() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
+    ~DenormalsAreZero() { _mm_setcsr(saved_); }
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    unsigned saved_;
+#endif
+};
+
+template <class Sample>
+void readChannel(const Sample* in, double* out, int frames) {
+    if (!in) {
+        std::fill_n(out, frames, 0.0);
+        return;
+    }
+    for (int i = 0; i < frames; ++i)
+        out[i] = finiteOrZero(static_cast<double>(in[i]));
+}
+
+void scale(double* x, double g, int frames) {
+    for (int i = 0; i < frames; ++i)
+        x[i] *= g;
+}
+
+void multiply(double* x, const double* g, int frames) {
+    for (int i = 0; i < frames; ++i)
+        x[i] *= g[i];
+}
+
+// Mid/side and back: (1 + 2)/2, (1 - 2)/2; then 1 + 2, 1 - 2.
+void encodeMidSide(double* a, double* b, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const double x = a[i], y = b[i];
+        a[i] = (x + y) * 0.5;
+        b[i] = (x - y) * 0.5;
+    }
+}
+
+void decodeMidSide(double* a, double* b, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const double x = a[i], y = b[i];
+        a[i] = x + y;
+        b[i] = x - y;
+    }
+}
+
+// The two detector keys from the signed keys: weighted magnitudes, summed or the larger.
+template <bool Peak1, bool Peak2>
+void detectorMatrix(double* k1, double* k2, int frames, double m11, double m12, double m21,
+                    double m22) {
+    for (int i = 0; i < frames; ++i) {
+        const double a = std::fabs(k1[i]), b = std::fabs(k2[i]);
+        k1[i] = Peak1 ? std::max(a * m11, b * m12) : a * m11 + b * m12;
+        k2[i] = Peak2 ? std::max(a * m21, b * m22) : a * m21 + b * m22;
+    }
+}
+
+// Converts n samples at factor 2 (2n out) or 0.5 (n/2 out), filling out completely.
+void convert(Resampler& r, double factor, const double* in, int n, double* out, int outCount) {
+    int used = 0;
+    const int produced = std::max(r.process(factor, in, n, &used, out, outCount), 0);
+    std::fill(out + produced, out + outCount, 0.0);
+}
+
+template <class Ring>
+void clearRing(Ring& ring) {
+    std::fill(std::begin(ring), std::end(ring), 0.0);
+}
+
+} // namespace
+
+// Where the outputs go: exactly one of the two pointer tables is set. A null channel pointer is
+// skipped.
+struct compressor::OutputTarget {
+    float** floats = nullptr;
+    double** doubles = nullptr;
+    int channels = 0;
+
+    template <class Gen>
+    void write(int ch, int frames, Gen gen) const {
+        if (ch >= channels)
+            return;
+        if (doubles) {
+            if (double* o = doubles[ch])
+                for (int i = 0; i < frames; ++i)
+                    o[i] = gen(i);
+        } else if (float* o = floats[ch]) {
+            for (int i = 0; i < frames; ++i)
+                o[i] = static_cast<float>(gen(i));
+        }
+    }
+    void copy(int ch, const double* src, int frames) const {
+        write(ch, frames, [src](int i) { return src[i]; });
+    }
+    // The same signal on every output.
+    void copyToAll(const double* src, int frames) const {
+        for (int ch = 0; ch < channels; ++ch)
+            copy(ch, src, frames);
+    }
+};
+
+void compressor::process(float** inputs, float** outputs, int frames, int mainChannels,
+                         int sideChannels) {
+    runBlock(inputs, outputs, frames, mainChannels, sideChannels);
+}
+
+void compressor::processDouble(double** inputs, double** outputs, int frames, int mainChannels,
+                               int sideChannels) {
+    runBlock(inputs, outputs, frames, mainChannels, sideChannels);
+}
+
+template <class Sample>
+void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mainChannels,
+                          int sideChannels) {
+    if (frames <= 0 || mainChannels <= 0 || !outputs)
+        return;
+    const int channels = std::min(mainChannels, kMaxChannels);
+    DenormalsAreZero denormals;
+    allocateBuffers(frames, channels);
+    beginBlock(channels, std::max(sideChannels, 0));
+
+    // Everything the host gave is read before anything is written: the outputs may be the
+    // inputs. The undelayed input goes to wetBuf, the external key to keyBuf.
+    for (int ch = 0; ch < channels; ++ch)
+        readChannel<Sample>(inputs ? inputs[ch] : nullptr, wetBuf[ch], frames);
+    if (block.haveKey)
+        for (int ch = 0; ch < channels; ++ch)
+            readChannel<Sample>(inputs[channels + ch], keyBuf[ch], frames);
+
+    OutputTarget out;
+    if constexpr (std::is_same_v<Sample, double>)
+        out.doubles = outputs;
+    else
+        out.floats = outputs;
+    out.channels = channels;
+    processCore(frames, out);
+}
+
+// Takes the block's settings, made safe, so that every stage of the block sees the same ones.
+void compressor::beginBlock(int channels, int sideChannels) {
+    Block& b = block;
+    const auto finite = [](double x) { return std::isfinite(x) ? x : 0.0; };
+    b.channels = channels;
+    // A key with fewer channels than the input is not used; only pointers that were passed are
+    // read.
+    b.haveKey = useExternalKey && sideChannels >= channels;
+    b.midSide = midSide && channels == 2;
+    b.bypassed = bypassed;
+    b.listen = listen >= 0 && listen < kNumListenModes ? listen : kListenOut;
+    const int split = splitMode.load(kRelaxed);
+    b.splitMode = split == kSplitPL || split == kSplitBand ? split : kSplitOff;
+    b.oversample = oversample;
+    b.lookahead = std::clamp(lookaheadSamples, 0, kMaxLookahead);
+    b.clipPre = clipLimiter.clipEnabled && !clipLimiter.clipPost;
+    b.clipPost = clipLimiter.clipEnabled && clipLimiter.clipPost && b.listen == kListenOut;
+    b.latency = latencyFor(b.oversample, b.lookahead, clipLimiter.clipEnabled,
+                           clipLimiter.clipWindow, b.splitMode);
+    b.decimation = std::clamp(historyDecimation, 1, kMaxHistoryDecimation);
+    for (int ch = 0; ch < kMaxChannels; ++ch)
+        b.channelBypass[ch] = ch < channels && channelBypass[ch];
+    b.matrix11 = finite(matrix11);
+    b.matrix12 = finite(matrix12);
+    b.matrix21 = finite(matrix21);
+    b.matrix22 = finite(matrix22);
+    b.keyMix = b.haveKey ? finite(scExtMix) : 0.0;
+    b.noiseOn = noiseOn;
+    b.noisePre = noisePre;
+    b.noiseLevel = finite(noiseLevel);
+    b.scNoiseOn = scNoiseOn;
+    b.scNoisePre = scNoisePre;
+    b.scNoiseLevel = finite(scNoiseLevel);
+    guardDetectorFields();
+    clearStaleState();
+}
+
+// A stage that did not run in the last block starts again from silence: its rings and states
+// still hold the audio of when it stopped, which would otherwise play out once more.
+void compressor::clearStaleState() {
+    const Block& b = block;
+    const int channels = b.channels;
+
+    // A channel the last block did not have (the input was mono).
+    for (int ch = ranChannels; ch < channels; ++ch) {
+        clearRing(latencyRings[ch]);
+        clearRing(clipDryRings[ch]);
+        clearRing(clipLimiter.clipDelayRings[ch]);
+        for (int kind = 0; kind < 3; ++kind) {
+            clearRing(lookaheadRings[2 * kind + ch]);
+            clearRing(osDelayRings[2 * kind + ch]);
+            clearRing(splitDelayRings[2 * kind + ch]);
+        }
+        detectors[ch].reset();
+        for (auto* pair : {mainHPF, mainLPF, dryLPF, scLPF, scHPF, scBell})
+            pair[ch].resetState();
+        ranChannel[ch] = false;
+    }
+    ranChannels = channels;
+
+    if (b.oversample && !ranOversampled) {
+        for (auto& ring : osDelayRings)
+            clearRing(ring);
+    }
+    ranOversampled = b.oversample;
+    for (int ch = 0; ch < kMaxChannels; ++ch) {
+        const bool converts = b.oversample && ch < channels && !b.channelBypass[ch];
+        if (converts && !ranChannel[ch])
+            for (auto* pair : {signalUp, keyUp, signalDown, gainDown, gainUp})
+                pair[ch].reset();
+        ranChannel[ch] = converts;
+    }
+
+    if (b.splitMode != kSplitOff && ranSplitMode == kSplitOff) {
+        for (auto& ring : splitDelayRings)
+            clearRing(ring);
+        // The split band's look-ahead and oversampling rings only run in a split mode.
+        for (int ch = 0; ch < kMaxChannels; ++ch) {
+            clearRing(lookaheadRings[4 + ch]);
+            clearRing(osDelayRings[4 + ch]);
+        }
+        firConvolver->reset();
+    }
+    ranSplitMode = b.splitMode;
+
+    if (b.clipPre && !ranClipPre) {
+        clipLimiter.reset();
+        for (auto& ring : clipDryRings)
+            clearRing(ring);
+    }
+    ranClipPre = b.clipPre;
+    if (b.clipPost && !ranClipPost)
+        clipLimiter.reset();
+    ranClipPost = b.clipPost;
+}
+
+void compressor::drawNoise(int frames) {
+    const bool key = block.scNoiseOn, main = block.noiseOn;
+    if (!key && !main)
+        return;
+    for (int i = 0; i < frames; ++i) {
+        if (key)
+            makeNoiseSample(&noiseBuf[0][i], &noiseBuf[1][i], &noiseState);
+        if (main)
+            makeNoiseSample(&noiseBuf[2][i], &noiseBuf[3][i], &noiseState);
+    }
+}
+
+void compressor::addKeyNoise(int frames) {
+    const double level = block.scNoiseLevel;
+    for (int ch = 0; ch < block.channels; ++ch) {
+        double* const key = keyBuf[ch];
+        const double* const noise = noiseBuf[ch];
+        for (int i = 0; i < frames; ++i)
+            key[i] += noise[i] * level;
+    }
+}
+
+void compressor::applyRamp(int r, int frames) {
+    if (rampCount[r] > 0) {
+        fillBlock(r, frames);
+        for (int ch = 0; ch < block.channels; ++ch)
+            multiply(wetBuf[ch], rampBuf, frames);
+    } else if (rampTarget[r] != 1.0) {
+        for (int ch = 0; ch < block.channels; ++ch)
+            scale(wetBuf[ch], rampTarget[r], frames);
+    }
+}
+
+void compressor::processCore(int frames, const OutputTarget& out) {
+    const Block& b = block;
+    const int channels = b.channels;
+    const bool split = b.splitMode != kSplitOff;
+    const bool stereo = channels == 2;
+
+    drawNoise(frames);
+
+    // Latency-aligned input, for bypass and Listen In; the ring records it either way.
+    const bool aligned = b.bypassed || b.listen == kListenIn;
+    for (int ch = 0; ch < channels; ++ch) {
+        if (aligned) {
+            std::copy_n(wetBuf[ch], frames, mainBuf[ch]);
+            delayLine(mainBuf[ch], latencyRings[ch], frames, kLatencySize - 1, b.latency,
+                      latencyPos);
+            out.copy(ch, mainBuf[ch], frames);
+        } else {
+            delayLine(wetBuf[ch], latencyRings[ch], frames, kLatencySize - 1, 0, latencyPos);
+        }
+    }
+    latencyPos = (latencyPos + frames) & (kLatencySize - 1);
+
+    // Input trim; the trimmed input is both the dry path and the signal to process.
+    applyRamp(kRampInputTrim, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        std::copy_n(wetBuf[ch], frames, mainBuf[ch]);
+
+    if (b.clipPre) {
+        processClipLimiter(wetBuf, frames, channels);
+        for (int ch = 0; ch < channels; ++ch)
+            delayLine(mainBuf[ch], clipDryRings[ch], frames, kLatencySize - 1,
+                      clipLimiter.clipWindowActive, clipDryPos);
+        clipDryPos = (clipDryPos + frames) & (kLatencySize - 1);
+    }
+
+    // With the key delayed like the signal through the FIR when the main filters come first.
+    const auto delayKeyForSplit = [&] {
+        for (int ch = 0; ch < channels; ++ch)
+            delayLine(keyBuf[ch], splitDelayRings[4 + ch], frames, kSplitDelaySize - 1,
+                      kConvolverLength / 2, splitDelayPos);
+    };
+    if (preEQ) {
+        processMainFilters(frames, channels);
+        if (split && b.haveKey)
+            delayKeyForSplit();
+    }
+
+    for (int ch = 0; ch < channels; ++ch) {
+        double* const key = keyBuf[ch];
+        const double* const wet = wetBuf[ch];
+        if (b.haveKey) {
+            const double mix = b.keyMix;
+            for (int i = 0; i < frames; ++i)
+                key[i] = wet[i] + mix * (key[i] - wet[i]);
+        } else {
+            std::copy_n(wet, frames, key);
+        }
+    }
+
+    if (b.midSide) {
+        encodeMidSide(keyBuf[0], keyBuf[1], frames);
+        encodeMidSide(wetBuf[0], wetBuf[1], frames);
+        encodeMidSide(mainBuf[0], mainBuf[1], frames);
+        if (split)
+            encodeMidSide(splitBuf[0], splitBuf[1], frames);
+    }
+
+    if (b.scNoiseOn && b.scNoisePre)
+        addKeyNoise(frames);
+    for (int ch = 0; ch < channels; ++ch) {
+        const auto n = static_cast<uint32_t>(frames);
+        scLPF[ch].processDouble(keyBuf[ch], n);
+        scHPF[ch].processDouble(keyBuf[ch], n);
+        scBell[ch].processDouble(keyBuf[ch], n);
+    }
+    if (b.scNoiseOn && !b.scNoisePre)
+        addKeyNoise(frames);
+
+    const double* const shown = historyShowsKey ? keyBuf[0] : mainBuf[0];
+    const double* const shown2 = stereo ? (historyShowsKey ? keyBuf[1] : mainBuf[1]) : nullptr;
+    history.positions[0].store(writeHistory(history.rings[0], history.rings[1], shown, shown2,
+                                            history.positions[0].load(kRelaxed), frames,
+                                            b.decimation),
+                               kRelaxed);
+
+    // Listen to the key: the signed keys through the detector matrix.
+    if (!b.bypassed && (b.listen == kListenSC || b.listen == kListenSC1 || b.listen == kListenSC2)) {
+        const double* const k1 = keyBuf[0];
+        const double* const k2 = keyBuf[1];
+        const double m11 = b.matrix11, m12 = b.matrix12, m21 = b.matrix21, m22 = b.matrix22;
+        const auto key1 = [=](int i) { return stereo ? k1[i] * m11 + k2[i] * m12 : k1[i] * m11; };
+        const auto key2 = [=](int i) { return k2[i] * m22 + k1[i] * m21; };
+        if (!stereo) {
+            out.write(0, frames, key1);
+        } else if (b.listen == kListenSC) {
+            out.write(0, frames, key1);
+            out.write(1, frames, key2);
+        } else {
+            for (int ch = 0; ch < 2; ++ch) {
+                if (b.listen == kListenSC1)
+                    out.write(ch, frames, key1);
+                else
+                    out.write(ch, frames, key2);
+            }
+        }
+    }
+
+    if (stereo) {
+        const double m11 = b.matrix11, m12 = b.matrix12, m21 = b.matrix21, m22 = b.matrix22;
+        double* const k1 = keyBuf[0];
+        double* const k2 = keyBuf[1];
+        if (peak1 && peak2)
+            detectorMatrix<true, true>(k1, k2, frames, m11, m12, m21, m22);
+        else if (peak1)
+            detectorMatrix<true, false>(k1, k2, frames, m11, m12, m21, m22);
+        else if (peak2)
+            detectorMatrix<false, true>(k1, k2, frames, m11, m12, m21, m22);
+        else
+            detectorMatrix<false, false>(k1, k2, frames, m11, m12, m21, m22);
+    } else {
+        double* const k1 = keyBuf[0];
+        for (int i = 0; i < frames; ++i)
+            k1[i] = std::fabs(k1[i]) * b.matrix11;
+    }
+
+    if (!preEQ && split) {
+        processMainFilters(frames, channels);
+        delayKeyForSplit();
+    }
+
+    const bool gainMoving = rampCount[kRampOutputGain] > 0;
+    if (gainMoving)
+        fillBlock(kRampOutputGain, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        processChannelGain(ch, frames, gainMoving);
+    lookaheadPos = (lookaheadPos + frames) & (kLookaheadSize - 1);
+    if (b.oversample)
+        osDelayPos = (osDelayPos + frames) & (kOsDelaySize - 1);
+
+    if (!preEQ && !split)
+        processMainFilters(frames, channels);
+    splitDelayPos = (splitDelayPos + frames) & (kSplitDelaySize - 1);
+
+    for (int ch = 0; ch < channels; ++ch)
+        if (!b.channelBypass[ch])
+            dryLPF[ch].processDouble(mainBuf[ch], static_cast<uint32_t>(frames));
+
+    if (split) {
+        const bool moving = rampCount[kRampSplitMix] > 0;
+        if (moving)
+            fillBlock(kRampSplitMix, frames);
+        const double mix = rampTarget[kRampSplitMix];
+        for (int ch = 0; ch < channels; ++ch) {
+            double* const wet = wetBuf[ch];
+            const double* const band = splitBuf[ch];
+            if (moving)
+                for (int i = 0; i < frames; ++i)
+                    wet[i] += rampBuf[i] * band[i];
+            else
+                for (int i = 0; i < frames; ++i)
+                    wet[i] += mix * band[i];
+        }
+    }
+
+    // Wet/dry; at 100 % and settled it is skipped.
+    if (rampTarget[kRampWetDry] != 1.0 || rampCount[kRampWetDry] != 0) {
+        const bool moving = rampCount[kRampWetDry] > 0;
+        if (moving)
+            fillBlock(kRampWetDry, frames);
+        const double w = rampTarget[kRampWetDry];
+        for (int ch = 0; ch < channels; ++ch) {
+            double* const wet = wetBuf[ch];
+            const double* const dry = mainBuf[ch];
+            if (moving)
+                for (int i = 0; i < frames; ++i)
+                    wet[i] += (1.0 - rampBuf[i]) * (dry[i] - wet[i]);
+            else
+                for (int i = 0; i < frames; ++i)
+                    wet[i] += (1.0 - w) * (dry[i] - wet[i]);
+        }
+    }
+
+    if (rampTarget[kRampOutputTrim] != 1.0 || rampCount[kRampOutputTrim] != 0)
+        applyRamp(kRampOutputTrim, frames);
+
+    if (!b.bypassed) {
+        if (b.listen == kListenO1)
+            out.copyToAll(wetBuf[0], frames);
+        else if (b.listen == kListenO2)
+            out.copyToAll(wetBuf[channels - 1], frames);
+    }
+
+    history.positions[1].store(writeHistory(history.rings[2], history.rings[3], wetBuf[0],
+                                            stereo ? wetBuf[1] : nullptr,
+                                            history.positions[1].load(kRelaxed), frames,
+                                            b.decimation),
+                               kRelaxed);
+
+    if (b.midSide)
+        decodeMidSide(wetBuf[0], wetBuf[1], frames);
+
+    if (b.clipPost)
+        processClipLimiter(wetBuf, frames, channels);
+    clipGainReading.store(
+        clipLimiter.clipEnabled ? static_cast<float>(clipLimiter.clipGain) : 1.0f, kRelaxed);
+
+    // Bypass keeps the aligned input in every listen mode; SC, In, O1 and O2 are written.
+    if (b.bypassed)
+        return;
+    for (int ch = 0; ch < channels; ++ch) {
+        if (b.listen == kListenOut)
+            out.copy(ch, wetBuf[ch], frames);
+        else if (b.listen == kListenDry)
+            out.copy(ch, mainBuf[ch], frames);
+        else if (b.listen == kListenSplit)
+            out.copy(ch, splitBuf[ch], frames);
+    }
+}
+
+// Look-ahead, then the detector and the gain for one channel (oversampled or not).
+void compressor::processChannelGain(int ch, int frames, bool gainMoving) {
+    const Block& b = block;
+    const bool split = b.splitMode != kSplitOff;
+    double* const wet = wetBuf[ch];
+    double* const main = mainBuf[ch];
+    double* const band = splitBuf[ch];
+    double* const key = keyBuf[ch];
+
+    constexpr int kLookMask = kLookaheadSize - 1;
+    delayLine(wet, lookaheadRings[ch], frames, kLookMask, b.lookahead, lookaheadPos);
+    delayLine(main, lookaheadRings[2 + ch], frames, kLookMask, b.lookahead, lookaheadPos);
+    if (split)
+        delayLine(band, lookaheadRings[4 + ch], frames, kLookMask, b.lookahead, lookaheadPos);
+
+    constexpr int kOsMask = kOsDelaySize - 1;
+    const auto alignForOversampling = [&](int wetDelay) {
+        delayLine(wet, osDelayRings[2 + ch], frames, kOsMask, wetDelay, osDelayPos);
+        delayLine(main, osDelayRings[ch], frames, kOsMask, kOversampleLatency, osDelayPos);
+        if (split)
+            delayLine(band, osDelayRings[4 + ch], frames, kOsMask, kOversampleLatency, osDelayPos);
+    };
+
+    // A bypassed channel keeps its signal, aligned with the processed one.
+    if (b.channelBypass[ch]) {
+        if (b.oversample)
+            alignForOversampling(kOversampleLatency);
+        return;
+    }
+
+    std::atomic<int>& gainPos = history.positions[2 + ch];
+    const auto writeGainHistory = [&] {
+        gainPos.store(writeHistory(history.rings[4 + ch], nullptr, key, nullptr,
+                                   gainPos.load(kRelaxed), frames, b.decimation),
+                      kRelaxed);
+    };
+    const double gain = rampTarget[kRampOutputGain];
+
+    if (b.oversample) {
+        const int twice = 2 * frames;
+        double* const osGain = osGainBuf[ch];
+        double* const osSignal = osSignalBuf[ch];
+        convert(keyUp[ch], 2.0, key, frames, osGain, twice);
+        detectors[ch].process(osGain, twice);
+        convert(gainDown[ch], 0.5, osGain, twice, key, frames);
+        writeGainHistory();
+        // The wet signal waits for the gain's extra up/down pair; the dry and split paths wait
+        // for the whole chain.
+        alignForOversampling(kOversampleWetDelay);
+        convert(gainUp[ch], 2.0, key, frames, osGain, twice);
+        convert(signalUp[ch], 2.0, wet, frames, osSignal, twice);
+        multiply(osSignal, osGain, twice);
+        convert(signalDown[ch], 0.5, osSignal, twice, wet, frames);
+        if (gainMoving)
+            multiply(wet, rampBuf, frames);
+        else if (gain != 1.0)
+            scale(wet, gain, frames);
+        return;
+    }
+
+    detectors[ch].process(key, frames);
+    writeGainHistory();
+    if (gainMoving) {
+        for (int i = 0; i < frames; ++i)
+            wet[i] = key[i] * rampBuf[i] * wet[i];
+    } else {
+        for (int i = 0; i < frames; ++i)
+            wet[i] = key[i] * gain * wet[i];
+    }
+}
