@@ -183,7 +183,7 @@ void compressor::reset() {
     ranSplitMode = kSplitOff;
     ranClipPre = ranClipPost = false;
     ranChannel[0] = ranChannel[1] = false;
-    ranChannels = 0;
+    ranChannels = kMaxChannels; // every ring is silent now
 }
 
 void compressor::prepare(int maxFrames) { allocateBuffers(maxFrames, kMaxChannels); }
@@ -221,6 +221,24 @@ void compressor::resetBuffers() {
 
 // --- histories and delays -------------------------------------------------------------------
 
+namespace {
+
+// count entries of every step-th sample of src (zeros without a source) from ring[0] on.
+void storeHistory(std::atomic<float>* ring, const double* src, int count, int step) {
+    if (!src) {
+        for (int i = 0; i < count; ++i)
+            ring[i].store(0.0f, kRelaxed);
+    } else if (step == 1) {
+        for (int i = 0; i < count; ++i)
+            ring[i].store(static_cast<float>(src[i]), kRelaxed);
+    } else {
+        for (int i = 0; i < count; ++i)
+            ring[i].store(static_cast<float>(src[i * step]), kRelaxed);
+    }
+}
+
+} // namespace
+
 int compressor::writeHistory(std::atomic<float>* ringA, std::atomic<float>* ringB,
                              const double* srcA, const double* srcB, int position, int frames,
                              int decimation) {
@@ -229,11 +247,9 @@ int compressor::writeHistory(std::atomic<float>* ringA, std::atomic<float>* ring
     int remaining = frames;
     while (remaining >= n) {
         const int count = std::min(remaining / n, HistoryRing::kLength - position);
-        for (int i = 0; i < count; ++i)
-            ringA[position + i].store(srcA ? static_cast<float>(srcA[i * n]) : 0.0f, kRelaxed);
+        storeHistory(ringA + position, srcA, count, n);
         if (ringB)
-            for (int i = 0; i < count; ++i)
-                ringB[position + i].store(srcB ? static_cast<float>(srcB[i * n]) : 0.0f, kRelaxed);
+            storeHistory(ringB + position, srcB, count, n);
         position = (position + count) & HistoryRing::kMask;
         remaining -= count * n;
         if (srcA)

@@ -285,7 +285,7 @@ private:
     template <class Sample>
     void runBlock(Sample** inputs, Sample** outputs, int frames, int mainChannels,
                   int sideChannels);
-    void beginBlock(int channels, int sideChannels);
+    void beginBlock(int channels, int sideChannels, bool haveInputs);
     void clearStaleState();
     void processCore(int frames, const OutputTarget& out);
     void processChannelGain(int ch, int frames, bool gainMoving);

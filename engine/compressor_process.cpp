@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -41,8 +42,12 @@ void readChannel(const Sample* in, double* out, int frames) {
         std::fill_n(out, frames, 0.0);
         return;
     }
-    for (int i = 0; i < frames; ++i)
-        out[i] = finiteOrZero(static_cast<double>(in[i]));
+    // finiteOrZero, written as a compare the compiler can do on several samples at once.
+    constexpr Sample kLargest = std::numeric_limits<Sample>::max();
+    for (int i = 0; i < frames; ++i) {
+        const Sample x = in[i];
+        out[i] = std::fabs(x) <= kLargest ? static_cast<double>(x) : 0.0;
+    }
 }
 
 void scale(double* x, double g, int frames) {
@@ -145,7 +150,7 @@ void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mai
     const int channels = std::min(mainChannels, kMaxChannels);
     DenormalsAreZero denormals;
     allocateBuffers(frames, channels);
-    beginBlock(channels, std::max(sideChannels, 0));
+    beginBlock(channels, std::max(sideChannels, 0), inputs != nullptr);
 
     // Everything the host gave is read before anything is written: the outputs may be the
     // inputs. The undelayed input goes to wetBuf, the external key to keyBuf.
@@ -153,7 +158,7 @@ void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mai
         readChannel<Sample>(inputs ? inputs[ch] : nullptr, wetBuf[ch], frames);
     if (block.haveKey)
         for (int ch = 0; ch < channels; ++ch)
-            readChannel<Sample>(inputs[channels + ch], keyBuf[ch], frames);
+            readChannel<Sample>(inputs[mainChannels + ch], keyBuf[ch], frames);
 
     OutputTarget out;
     if constexpr (std::is_same_v<Sample, double>)
@@ -165,13 +170,13 @@ void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mai
 }
 
 // Takes the block's settings, made safe, so that every stage of the block sees the same ones.
-void compressor::beginBlock(int channels, int sideChannels) {
+void compressor::beginBlock(int channels, int sideChannels, bool haveInputs) {
     Block& b = block;
     const auto finite = [](double x) { return std::isfinite(x) ? x : 0.0; };
     b.channels = channels;
     // A key with fewer channels than the input is not used; only pointers that were passed are
     // read.
-    b.haveKey = useExternalKey && sideChannels >= channels;
+    b.haveKey = useExternalKey && sideChannels >= channels && haveInputs;
     b.midSide = midSide && channels == 2;
     b.bypassed = bypassed;
     b.listen = listen >= 0 && listen < kNumListenModes ? listen : kListenOut;
