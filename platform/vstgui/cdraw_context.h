@@ -55,7 +55,6 @@ public:
     void moveTo(const CPoint& p) { pen = p; }
     void lineTo(const CPoint& p);
     void drawLine(const CPoint& from, const CPoint& to);
-    const CPoint& getPenPosition() const { return pen; }
     // Stroked: the outline through the four corners, right and bottom lines included, in the
     // frame colour. Filled: left and top included, right and bottom excluded, in the fill colour.
     void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked);

@@ -22,17 +22,8 @@ public:
     // value += distance x wheel increment (a tenth of it with Shift), kept in range.
     bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
 
-    // Radians, counter-clockwise from the right; the default arc runs from lower left (5 pi / 4)
-    // clockwise over the top to lower right (range -3 pi / 2).
-    void setStartAngle(float angle) { startAngle = angle; }
-    float getStartAngle() const { return startAngle; }
-    void setRangeAngle(float angle) { rangeAngle = angle; }
-    float getRangeAngle() const { return rangeAngle; }
+    // How many times finer a Shift drag is in the linear mode.
     void setZoomFactor(float factor) { zoomFactor = factor; }
-    float getZoomFactor() const { return zoomFactor; }
-    void setInsetValue(int32_t inset) { insetValue = inset; }
-    void setColorHandle(const CColor& c) { colorHandle = c; }
-    void setColorShadowHandle(const CColor& c) { colorShadowHandle = c; }
     void setHandleBitmap(CBitmap* handle);
 
     // The handle position for the value, relative to the view's top-left corner.
@@ -47,6 +38,8 @@ protected:
     void drawHandle(CDrawContext* context);
 
     CBitmap* pHandle = nullptr;
+    // Radians, counter-clockwise from the right: the arc runs from lower left (5 pi / 4)
+    // clockwise over the top to lower right (range -3 pi / 2).
     float startAngle;
     float rangeAngle;
     float zoomFactor = 1.5f;

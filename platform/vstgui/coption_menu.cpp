@@ -69,18 +69,6 @@ bool COptionMenu::addEntry(COptionMenu* subMenu, const char* title) {
     return true;
 }
 
-bool COptionMenu::removeEntry(int32_t index) {
-    if (index < 0 || index >= getNbEntries())
-        return false;
-    if (entries[static_cast<std::size_t>(index)].subMenu)
-        entries[static_cast<std::size_t>(index)].subMenu->forget();
-    entries.erase(entries.begin() + index);
-    if (currentIndex >= getNbEntries())
-        currentIndex = -1;
-    setDirty();
-    return true;
-}
-
 bool COptionMenu::removeAllEntry() {
     for (Entry& e : entries) {
         if (e.subMenu)

@@ -26,7 +26,6 @@ public:
     // releases its one when it no longer needs the sub-menu).
     bool addEntry(COptionMenu* subMenu, const char* title);
     bool addSeparator() { return addEntry("-"); }
-    bool removeEntry(int32_t index);
     bool removeAllEntry();
     int32_t getNbEntries() const { return static_cast<int32_t>(entries.size()); }
     // Copies the title (at most 255 characters) into title; false out of range.
