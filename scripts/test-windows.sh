@@ -51,7 +51,10 @@ step "MinGW-w64 libraries"
 scripts/mingw-deps.sh
 
 step "Cross-build into $BUILD"
-cmake -S . -B "$BUILD" -G Ninja --toolchain cmake/toolchain-mingw64.cmake --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O2 as the native build, without debug information: wine gives no debugger to read it, and it
+# costs a third of the compile time and most of the link time.
+cmake -S . -B "$BUILD" -G Ninja --toolchain cmake/toolchain-mingw64.cmake --no-warn-unused-cli \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DTALLOWMERE_WERROR=ON -DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_FUZZ=OFF \
     -DTALLOWMERE_BUILD_TOOLS=OFF -DTALLOWMERE_TEST_WHOLE_SUITES=ON >/dev/null
 cmake --build "$BUILD" -j "$(jobs_count)"
