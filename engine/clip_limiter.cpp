@@ -1,5 +1,6 @@
 #include "engine/clip_limiter.h"
 
+#include "engine/cascaded_average.h"
 #include "engine/detector_channel.h"
 #include "engine/dsp_math.h"
 
@@ -63,26 +64,9 @@ void ClipLimiter::reset() {
     clipGain = clipGainState = 1.0;
 }
 
-// Makes both running sums and the second ring agree with the gain history in the first ring, as
-// if the averages of the new window had been running all along.
 void ClipLimiter::rebuildSmoothing(int w) {
     clipWindowActive = w;
-    const int len1 = 3 * w / 4;
-    const int len2 = w / 4;
-    double sum1 = 0.0;
-    for (int i = 1; i <= len1; ++i)
-        sum1 += firRing1[(firPos1 - i) & kRingMask];
-    firSum1 = sum1;
-    firSum2 = 0.0;
-    if (len2 == 0)
-        return;
-    const double scale1 = 4.0 / (3.0 * w);
-    for (int i = 1; i <= len2; ++i) {
-        const double v = sum1 * scale1;
-        firRing2[(firPos2 - i) & kRingMask] = v;
-        firSum2 += v;
-        sum1 += firRing1[(firPos1 - len1 - i) & kRingMask] - firRing1[(firPos1 - i) & kRingMask];
-    }
+    rebuildCascadedAverage(firRing1, firRing2, firPos1, firPos2, kRingMask, w, firSum1, firSum2);
 }
 
 void ClipLimiter::process(double* const* buffers, int frames, int channels) {

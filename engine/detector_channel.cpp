@@ -1,5 +1,6 @@
 #include "engine/detector_channel.h"
 
+#include "engine/cascaded_average.h"
 #include "engine/dsp_math.h"
 #include "engine/fast_math.h"
 
@@ -274,26 +275,9 @@ void DetectorChannel::reset() {
     wasAbove = false;
 }
 
-// Makes both running sums and the second ring agree with the gain history in the first ring,
-// as if the averages of length n had been running all along.
 void DetectorChannel::rebuildFir(int n) {
     firLengthActive = n;
-    const int len1 = 3 * n / 4;
-    const int len2 = n / 4;
-    double sum1 = 0.0;
-    for (int i = 1; i <= len1; ++i)
-        sum1 += firRing1[(firPos1 - i) & kFirMask];
-    firSum1 = sum1;
-    firSum2 = 0.0;
-    if (len2 == 0)
-        return;
-    const double scale1 = 4.0 / (3.0 * n);
-    for (int i = 1; i <= len2; ++i) {
-        const double v = sum1 * scale1;
-        firRing2[(firPos2 - i) & kFirMask] = v;
-        firSum2 += v;
-        sum1 += firRing1[(firPos1 - len1 - i) & kFirMask] - firRing1[(firPos1 - i) & kFirMask];
-    }
+    rebuildCascadedAverage(firRing1, firRing2, firPos1, firPos2, kFirMask, n, firSum1, firSum2);
 }
 
 double DetectorChannel::getTransferLevel(double inputDb) const {
