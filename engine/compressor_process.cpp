@@ -267,13 +267,16 @@ void compressor::clearStaleState() {
 
 void compressor::drawNoise(int frames) {
     const bool key = block.scNoiseOn, main = block.noiseOn;
-    if (!key && !main)
-        return;
-    for (int i = 0; i < frames; ++i) {
-        if (key)
+    if (key && main) {
+        for (int i = 0; i < frames; ++i) {
             makeNoiseSample(&noiseBuf[0][i], &noiseBuf[1][i], &noiseState);
-        if (main)
             makeNoiseSample(&noiseBuf[2][i], &noiseBuf[3][i], &noiseState);
+        }
+    } else if (key || main) {
+        double* const n1 = noiseBuf[key ? 0 : 2];
+        double* const n2 = noiseBuf[key ? 1 : 3];
+        for (int i = 0; i < frames; ++i)
+            makeNoiseSample(&n1[i], &n2[i], &noiseState);
     }
 }
 
@@ -333,7 +336,7 @@ void compressor::processCore(int frames, const OutputTarget& out) {
         clipDryPos = (clipDryPos + frames) & (kLatencySize - 1);
     }
 
-    // With the key delayed like the signal through the FIR when the main filters come first.
+    // The key waits the FIR's 1024 samples, to stay in line with the signal it controls.
     const auto delayKeyForSplit = [&] {
         for (int ch = 0; ch < channels; ++ch)
             delayLine(keyBuf[ch], splitDelayRings[4 + ch], frames, kSplitDelaySize - 1,
@@ -388,10 +391,10 @@ void compressor::processCore(int frames, const OutputTarget& out) {
         const double* const k1 = keyBuf[0];
         const double* const k2 = keyBuf[1];
         const double m11 = b.matrix11, m12 = b.matrix12, m21 = b.matrix21, m22 = b.matrix22;
-        const auto key1 = [=](int i) { return stereo ? k1[i] * m11 + k2[i] * m12 : k1[i] * m11; };
+        const auto key1 = [=](int i) { return k1[i] * m11 + k2[i] * m12; };
         const auto key2 = [=](int i) { return k2[i] * m22 + k1[i] * m21; };
-        if (!stereo) {
-            out.write(0, frames, key1);
+        if (!stereo) { // the second key is silent
+            out.write(0, frames, [=](int i) { return k1[i] * m11; });
         } else if (b.listen == kListenSC) {
             out.write(0, frames, key1);
             out.write(1, frames, key2);

@@ -92,17 +92,20 @@ TEST(EngineLatency, OutputIsDelayedByTheReportedLatencyInEveryCombination) {
     const std::vector<double> tone2 = sineWave(1100.0, 0.3, kRate, n);
     for (size_t i = 0; i < n; ++i)
         x[i] += tone2[i];
-    for (int combo = 0; combo < 16; ++combo) {
-        const bool os = combo & 1, look = combo & 2, clip = combo & 4, split = combo & 8;
+    // The clip limiter's window delays the signal before the compressor or after the mix alike.
+    for (int combo = 0; combo < 24; ++combo) {
+        const bool os = combo & 1, look = combo & 2, clip = combo & 4 || combo >= 16,
+                   split = combo & 8, post = combo >= 16;
         SCOPED_TRACE("oversampling " + std::to_string(os) + " look-ahead " + std::to_string(look) +
-                     " clip " + std::to_string(clip) + " split " + std::to_string(split));
+                     " clip " + std::to_string(clip) + (post ? " after" : "") + " split " +
+                     std::to_string(split));
         auto e = makeEngine(kRate);
         e->oversample = os;
         e->oversampleFactor = os ? 2.0 : 1.0;
         e->updateTiming();
         e->lookaheadSamples = look ? 480 : 0;
         // A peak of 0.6 stays below the 0 dB ceiling: the limiter only delays.
-        e->setClipLimiter(clip, 1.0, 100.0, 0.0, 0.0, 0.0, false);
+        e->setClipLimiter(clip, 1.0, 100.0, 0.0, 0.0, 0.0, post);
         e->setMainFilters(false, 20000.0, 12, false, 20.0, 12, split ? kSplitPL : kSplitOff);
         e->setMix(100.0, 0.0, 0.0); // the split band is not mixed back in
         const int expected = (os ? 246 : 0) + (look ? 480 : 0) + (clip ? 512 : 0) + (split ? 1024 : 0);
@@ -330,14 +333,30 @@ TEST(EnginePrecision, FloatAndDoublePathsAgree) {
         EXPECT_LT(maxDiff(outD[ch], outF[ch]), 1e-6);
 }
 
+// Blocks of one size each, and of varying sizes with empty blocks between them.
+Channels runVarying(compressor& e, const Channels& in) {
+    const int sizes[] = {1, 0, 17, 511, 0, 64, 3, 4096, 250};
+    const size_t n = in[0].size();
+    Channels out(2, std::vector<double>(n));
+    size_t at = 0;
+    for (int k = 0; at < n; ++k) {
+        const int frames = static_cast<int>(std::min<size_t>(static_cast<size_t>(sizes[k % 9]), n - at));
+        double* ins[2] = {const_cast<double*>(in[0].data()) + at, const_cast<double*>(in[1].data()) + at};
+        double* outs[2] = {out[0].data() + at, out[1].data() + at};
+        e.processDouble(ins, outs, frames, 2, 0);
+        at += static_cast<size_t>(frames);
+    }
+    return out;
+}
+
 TEST(EngineBlocks, BlockSizeDoesNotChangeTheOutput) {
     const std::vector<double> x1 = randomSignal(3 * 8192, 51), x2 = randomSignal(3 * 8192, 52);
     Channels reference;
-    for (int block : {8192, 1, 17, 64, 4096}) {
+    for (int block : {8192, 1, 17, 64, 4096, -1}) {
         SCOPED_TRACE(block);
         auto e = makeEngine(kRate);
         everythingOn(*e);
-        const Channels out = runDouble(*e, {x1, x2}, block);
+        const Channels out = block > 0 ? runDouble(*e, {x1, x2}, block) : runVarying(*e, {x1, x2});
         if (reference.empty()) {
             reference = out;
             continue;
