@@ -98,7 +98,8 @@ public:
     virtual float getClipLimiterGain() const;
     // Channel 0's band of the pair index mod 6: scHPF, scLPF, scBell, mainHPF, mainLPF, dryLPF.
     virtual EQ* getFilter(int index);
-    // Samples the output lags the input by, from the current settings.
+    // Samples the output lags the input by, from the current settings (audio side; other threads
+    // use latencyFor with their own copy of the settings).
     virtual int getLatency() const;
     // Moves a ramp toward newTarget over kRampLength samples from the value it has reached; the
     // same target again leaves it alone, and a non-finite one is ignored.
@@ -123,7 +124,7 @@ public:
     void processBlockDoubleEntry(double** inputs, double** outputs, int frames, int mainChannels,
                                  int sideChannels);
 
-    // Input trim and make-up gain in dB; output gain = make-up * 10^(gainDb/20).
+    // Input trim and output gain in dB; the output-gain ramp aims at makeupGain * 10^(gainDb/20).
     void setTrimGain(double inputTrimDb, double gainDb);
     // Wet/dry and split mix in percent, output trim in dB.
     void setMix(double wetDryPct, double splitMixPct, double outputTrimDb);
