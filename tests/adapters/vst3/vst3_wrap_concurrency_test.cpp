@@ -1,0 +1,84 @@
+// The adapter under the threads a host and the effect bring: the host's audio thread processing
+// with parameter changes, its user-interface thread changing parameters and programs, saving and
+// restoring state and swapping the component handler, and the effect's idle timer sending edits
+// and latency changes back to the host through the adapter.
+#include "adapters/vst3/vst3_wrap.h"
+#include "core/param_enum.h"
+#include "platform/vst3/host_application.h"
+#include "platform/vst3/memory_stream.h"
+#include "platform/vst3/parameter_changes.h"
+#include "tests/adapters/vst3/support/audio_block.h"
+#include "tests/adapters/vst3/support/fake_effect.h"
+#include "tests/adapters/vst3/support/recording_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+TEST(VST3WrapConcurrency, AudioUserInterfaceAndIdleThreadsTogether) {
+    FakeEffect::nextOptions = {};
+    FakeEffect::nextOptions.registered = true; // ticked by the shared idle timer
+    IPtr<VST3Wrap> wrap = owned(new VST3Wrap(&createFakeEffect));
+    IPtr<tallowmere::vst3::HostApplication> host = owned(new tallowmere::vst3::HostApplication("host"));
+    ASSERT_EQ(wrap->initialize(host), kResultOk);
+    IPtr<RecordingHandler> handler = owned(new RecordingHandler);
+    wrap->setComponentHandler(handler);
+    wrap->activateBus(kAudio, kInput, 1, true);
+    ProcessSetup setup{kRealtime, kSample32, 256, 48000};
+    wrap->setupProcessing(setup);
+    wrap->setProcessing(true);
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> nonFinite{false};
+    std::thread audio([&] {
+        // Made before the loop: the audio thread allocates nothing while it runs.
+        IPtr<tallowmere::vst3::ParameterChanges> changes = owned(new tallowmere::vst3::ParameterChanges);
+        AudioBlock block(2, 2, 256, false);
+        block.data().inputParameterChanges = changes;
+        for (int n = 0; !stop; ++n) {
+            changes->clear();
+            changes->add(static_cast<ParamID>(n % kNumParams), 0, (n % 7) / 6.0);
+            changes->add(kTDLookahead, 0, (n % 3) / 2.0);
+            wrap->process(block.data());
+            for (int c = 0; c < 2; ++c)
+                if (!std::isfinite(block.output(c, 255)))
+                    nonFinite = true;
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+        wrap->setParamNormalized(static_cast<ParamID>((n * 13) % kNumParams), (n % 5) / 4.0);
+        if (n % 10 == 0)
+            wrap->setParamNormalized(VST3Wrap::kProgramParamId, (n % 16) / 15.0);
+        if (n % 25 == 0) {
+            IPtr<tallowmere::vst3::MemoryStream> stream = owned(new tallowmere::vst3::MemoryStream);
+            wrap->getState(stream);
+            stream->seek(0, IBStream::kIBSeekSet, nullptr);
+            wrap->setState(stream);
+        }
+        if (n % 40 == 0) {
+            // The host drops its handler and installs another while the idle tick may be using it.
+            wrap->setComponentHandler(nullptr);
+            handler = owned(new RecordingHandler);
+            wrap->setComponentHandler(handler);
+        }
+        wrap->getLatencySamples();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop = true;
+    audio.join();
+    EXPECT_FALSE(nonFinite);
+    wrap->setProcessing(false);
+    wrap->terminate();
+}
+
+} // namespace
