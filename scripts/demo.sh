@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-in and runs the main job: renders the built-in demo signal through factory
-# presets with the render tool and prints the reports.
+# Builds the plug-in and runs the main job: renders the built-in drum loop through factory presets
+# with the render tool (which loads the VST3 module as a host does) and prints the reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -8,8 +8,22 @@ source scripts/lib.sh
 ensure_packages "${TALLOWMERE_PACKAGES[@]}"
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 mkdir -p out
-if [ ! -x build/bin/tallowmere-render ]; then
-    echo "The render tool is not built yet: once the VST3 module exists this renders the demo"
-    echo "signal through factory presets into out/ and prints level and gain-reduction reports."
+render=build/bin/tallowmere-render
+bank=build/resources/factory_bank.vxb
+if [ ! -x "$render" ] || [ ! -d build/Tallowmere.vst3 ]; then
+    echo "The VST3 module is not built yet: once the effect exists this renders the demo signal"
+    echo "through factory presets into out/ and prints level and gain-reduction reports."
     exit 0
 fi
+
+signal=drums:8
+echo "=== Reference: the drum loop with the effect bypassed"
+"$render" --signal "$signal" --set kBypass=1 out/drums-bypassed.wav
+# Three programs of the factory bank: Drum Bus Glue, Transient Punch, Look-Ahead Peak Limiter.
+for program in 3 6 14; do
+    echo
+    echo "=== Factory program $program"
+    "$render" --signal "$signal" --state "$bank" --program "$program" "out/drums-program-$(printf %02d "$program").wav"
+done
+echo
+echo "Rendered files are in out/."
