@@ -8,11 +8,18 @@
 namespace tallowmere::os {
 
 IdleTimer& IdleTimer::shared() {
+#ifdef _WIN32
     // Never destroyed: at process exit Windows may already have ended the timer thread inside a
     // tick, holding the lock that stopping takes. A running timer keeps the module loaded, and a
     // stopped one holds nothing, so there is nothing to undo.
     static IdleTimer* const timer = new IdleTimer;
     return *timer;
+#else
+    // Destroyed when the module is unloaded (the last instance has stopped it by then): hosts
+    // load and unload plug-in modules many times in one process.
+    static IdleTimer timer;
+    return timer;
+#endif
 }
 
 IdleTimer::IdleTimer() = default;
