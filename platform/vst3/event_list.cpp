@@ -10,20 +10,10 @@ EventList::EventList(int32 capacity) : capacity(capacity > 0 ? static_cast<std::
 }
 
 tresult PLUGIN_API EventList::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    if (answerInterface<IEventList>(this, iid, obj) || answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    return queryInterfaces<IEventList>(this, iid, obj);
 }
 
-uint32 PLUGIN_API EventList::release() {
-    const uint32 remaining = refCount.release();
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
+uint32 PLUGIN_API EventList::release() { return releaseReference(this, refCount); }
 
 tresult PLUGIN_API EventList::getEvent(int32 index, Event& e) {
     if (index < 0 || index >= getEventCount())

@@ -7,20 +7,10 @@ namespace tallowmere::vst3 {
 using namespace Steinberg;
 
 tresult PLUGIN_API HostApplication::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    if (answerInterface<Vst::IHostApplication>(this, iid, obj) || answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    return queryInterfaces<Vst::IHostApplication>(this, iid, obj);
 }
 
-uint32 PLUGIN_API HostApplication::release() {
-    const uint32 remaining = refCount.release();
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
+uint32 PLUGIN_API HostApplication::release() { return releaseReference(this, refCount); }
 
 tresult PLUGIN_API HostApplication::getName(Vst::String128 text) {
     widenText(name.c_str(), text, 128);

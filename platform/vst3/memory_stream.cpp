@@ -7,20 +7,10 @@ namespace tallowmere::vst3 {
 using namespace Steinberg;
 
 tresult PLUGIN_API MemoryStream::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    if (answerInterface<IBStream>(this, iid, obj) || answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    return queryInterfaces<IBStream>(this, iid, obj);
 }
 
-uint32 PLUGIN_API MemoryStream::release() {
-    const uint32 remaining = refCount.release();
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
+uint32 PLUGIN_API MemoryStream::release() { return releaseReference(this, refCount); }
 
 tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
     if (numBytesRead)

@@ -11,12 +11,7 @@ ParamValueQueue::ParamValueQueue(ParameterChanges* owner, int32 capacity)
 }
 
 tresult PLUGIN_API ParamValueQueue::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    if (answerInterface<IParamValueQueue>(this, iid, obj) || answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    return queryInterfaces<IParamValueQueue>(this, iid, obj);
 }
 
 uint32 PLUGIN_API ParamValueQueue::addRef() { return owner->addRef(); }
@@ -58,20 +53,10 @@ ParameterChanges::ParameterChanges(int32 maxQueues, int32 maxPointsPerQueue) {
 }
 
 tresult PLUGIN_API ParameterChanges::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    if (answerInterface<IParameterChanges>(this, iid, obj) || answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    return queryInterfaces<IParameterChanges>(this, iid, obj);
 }
 
-uint32 PLUGIN_API ParameterChanges::release() {
-    const uint32 remaining = refCount.release();
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
+uint32 PLUGIN_API ParameterChanges::release() { return releaseReference(this, refCount); }
 
 IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(int32 index) {
     return index >= 0 && index < used ? &queues[static_cast<std::size_t>(index)] : nullptr;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 using namespace Steinberg;
-using tallowmere::vst3::answerInterface;
+using tallowmere::vst3::queryInterfaces;
 using tallowmere::vst3::widenText;
 
 CPluginFactory::CPluginFactory(const PFactoryInfo& info, DestroyHook onDestroy)
@@ -24,13 +24,7 @@ const CPluginFactory::ClassEntry* CPluginFactory::entry(int32 index) const {
 // ---- FUnknown ----
 
 tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    if (answerInterface<IPluginFactory3>(this, iid, obj) || answerInterface<IPluginFactory2>(this, iid, obj) ||
-        answerInterface<IPluginFactory>(this, iid, obj) || answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    return queryInterfaces<IPluginFactory3, IPluginFactory2, IPluginFactory>(this, iid, obj);
 }
 
 uint32 PLUGIN_API CPluginFactory::addRef() { return refCount.addRef(); }
@@ -38,6 +32,7 @@ uint32 PLUGIN_API CPluginFactory::addRef() { return refCount.addRef(); }
 uint32 PLUGIN_API CPluginFactory::release() {
     const uint32 remaining = refCount.release();
     if (remaining == 0) {
+        // Told first, so the module never hands out a factory that is being deleted.
         if (destroyHook)
             destroyHook(this);
         delete this;

@@ -3,7 +3,8 @@
 #include <cstring>
 
 using namespace Steinberg;
-using tallowmere::vst3::answerInterface;
+using tallowmere::vst3::queryInterfaces;
+using tallowmere::vst3::releaseReference;
 
 namespace {
 
@@ -23,22 +24,12 @@ CPluginView::CPluginView(FUnknown* controller, const ViewRect* size) : controlle
 CPluginView::~CPluginView() = default;
 
 tresult PLUGIN_API CPluginView::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    if (answerInterface<IPlugView>(this, iid, obj) || answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    return queryInterfaces<IPlugView>(this, iid, obj);
 }
 
 uint32 PLUGIN_API CPluginView::addRef() { return refCount.addRef(); }
 
-uint32 PLUGIN_API CPluginView::release() {
-    const uint32 remaining = refCount.release();
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
+uint32 PLUGIN_API CPluginView::release() { return releaseReference(this, refCount); }
 
 tresult PLUGIN_API CPluginView::isPlatformTypeSupported(FIDString type) {
     return type && std::strcmp(type, kNativeWindowType) == 0 ? kResultTrue : kResultFalse;

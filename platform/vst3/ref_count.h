@@ -30,4 +30,31 @@ bool answerInterface(T* self, const Steinberg::TUID iid, void** obj) {
     return true;
 }
 
+// A whole queryInterface for an object with the interfaces listed: each of them, and FUnknown
+// (through the first, so an object with several bases always gives the same one).
+template <class First, class... Rest, class T>
+Steinberg::tresult queryInterfaces(T* self, const Steinberg::TUID iid, void** obj) {
+    if (!obj)
+        return Steinberg::kInvalidArgument;
+    *obj = nullptr;
+    if (answerInterface<First>(self, iid, obj) || (answerInterface<Rest>(self, iid, obj) || ...))
+        return Steinberg::kResultOk;
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid)) {
+        First* first = self;
+        first->addRef();
+        *obj = static_cast<Steinberg::FUnknown*>(first);
+        return Steinberg::kResultOk;
+    }
+    return Steinberg::kNoInterface;
+}
+
+// A whole release: drops one reference and deletes the object at the last; the count left.
+template <class T>
+Steinberg::uint32 releaseReference(T* self, RefCount& count) {
+    const Steinberg::uint32 remaining = count.release();
+    if (remaining == 0)
+        delete self;
+    return remaining;
+}
+
 } // namespace tallowmere::vst3

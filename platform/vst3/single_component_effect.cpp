@@ -7,7 +7,7 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-using tallowmere::vst3::answerInterface;
+using tallowmere::vst3::queryInterfaces;
 
 SingleComponentEffect::SingleComponentEffect() = default;
 
@@ -16,31 +16,16 @@ SingleComponentEffect::~SingleComponentEffect() = default;
 // ---- FUnknown ----
 
 tresult PLUGIN_API SingleComponentEffect::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    *obj = nullptr;
-    // FUnknown and IPluginBase come through the component, the first base, so every answer for
-    // them is the same pointer.
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IPluginBase::iid)) {
-        IComponent* component = this;
-        component->addRef();
-        *obj = component;
-        return kResultOk;
-    }
-    if (answerInterface<IComponent>(this, iid, obj) || answerInterface<IAudioProcessor>(this, iid, obj) ||
-        answerInterface<IEditController>(this, iid, obj))
-        return kResultOk;
-    return kNoInterface;
+    // IPluginBase is a base of both the component and the controller: answered through the
+    // component, the first base, as FUnknown is.
+    if (obj && FUnknownPrivate::iidEqual(iid, IPluginBase::iid))
+        return queryInterfaces<IComponent>(this, FUnknown::iid, obj);
+    return queryInterfaces<IComponent, IAudioProcessor, IEditController>(this, iid, obj);
 }
 
 uint32 PLUGIN_API SingleComponentEffect::addRef() { return refCount.addRef(); }
 
-uint32 PLUGIN_API SingleComponentEffect::release() {
-    const uint32 remaining = refCount.release();
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
+uint32 PLUGIN_API SingleComponentEffect::release() { return tallowmere::vst3::releaseReference(this, refCount); }
 
 // ---- IPluginBase ----
 

@@ -4,19 +4,10 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 tresult PLUGIN_API RecordingHandler::queryInterface(const TUID iid, void** obj) {
-    if (tallowmere::vst3::answerInterface<IComponentHandler>(this, iid, obj) ||
-        tallowmere::vst3::answerInterface<FUnknown>(this, iid, obj))
-        return kResultOk;
-    *obj = nullptr;
-    return kNoInterface;
+    return tallowmere::vst3::queryInterfaces<IComponentHandler>(this, iid, obj);
 }
 
-uint32 PLUGIN_API RecordingHandler::release() {
-    const uint32 remaining = refCount.release();
-    if (remaining == 0)
-        delete this;
-    return remaining;
-}
+uint32 PLUGIN_API RecordingHandler::release() { return tallowmere::vst3::releaseReference(this, refCount); }
 
 void RecordingHandler::record(const HandlerCall& call) {
     {
