@@ -464,6 +464,37 @@ TEST_F(PlugTest, ChangesOnTheAudioThreadLeaveTheDesignToTheIdleTick) {
     EXPECT_FLOAT_EQ(bell->getFrequency(), plug->getReal("kSCEQFreq"));
 }
 
+TEST_F(PlugTest, RowSwitchesAutomatedOnTheAudioThreadLeaveReportsAndDesignsToTheIdleTick) {
+    EQ* bell = plug->getEQ(2);
+    PlugTestEnvironment::setClock(11000);
+    plug->setReal("kSCEQFreq", 700.0f);
+    plug->storeRow(2);
+    plug->setReal("kSCEQFreq", 1000.0f);
+    plug->requestEngineUpdate(true);
+    PlugTestEnvironment::setClock(12000);
+    host.clear();
+    {
+        tallowmere::AudioThreadScope audio;
+        plug->setParameter(kABBank, plug->realToNormalised(kABBank, 2.0f));
+    }
+    EXPECT_EQ(plug->getCurrentRow(), 2);
+    EXPECT_FLOAT_EQ(plug->getReal("kSCEQFreq"), 700.0f) << "the values change at once";
+    EXPECT_FLOAT_EQ(bell->getFrequency(), 1000.0f);
+    EXPECT_TRUE(host.notifications().empty());
+    plug->idleTick();
+    EXPECT_FLOAT_EQ(bell->getFrequency(), plug->getReal("kSCEQFreq"));
+    EXPECT_EQ(host.count(audioMasterAutomate), static_cast<std::size_t>(kNumParams));
+}
+
+TEST_F(PlugTest, BuffersAreSizedForTheHostsLongestBlock) {
+    plug->setBlockSize(6000);
+    EXPECT_GE(plug->engineState().getBufferFrames(), 6000);
+    plug->setBlockSize(64);
+    plug->resume();
+    EXPECT_GE(plug->engineState().getBufferFrames(), 6000) << "buffers never shrink under a running host";
+    processSilence(*plug, 6000);
+}
+
 // ---- Curve, make-up gain, look-ahead and latency ----
 
 TEST_F(PlugTest, AutomaticMakeUpGainMatchesTheNewCurve) {
