@@ -1,7 +1,9 @@
 #pragma once
 // The editor's frame: the kit frame that offers every mouse-down on a control to the host through
 // the frame callback first, delivers the wheel also while a button is held, and lets the control
-// registry walk its child list.
+// registry walk its child list. Its native window takes part in the wheel hook
+// (editor_framework/wheel_hook.h): listed while the frame lives, and its activation installs or
+// removes the hook.
 #include "editor_framework/icg_interface.h"
 #include "platform/vstgui/cframe.h"
 
@@ -11,6 +13,7 @@ class CGFrame : public CFrame, public iCGinterface {
 public:
     CGFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor,
             iVSTFrameCallbackInterface* callback = nullptr);
+    // Leaves the wheel hook's list before the kit destroys the window.
     ~CGFrame() override;
 
     // Not owned; null for none.
@@ -23,6 +26,7 @@ public:
     // To the focus view, else to the direct child under the point, whatever buttons are held.
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons) override;
     CCView* getFirstChildEntry() override { return getChildList(); }
+    void platformActivated(bool active) override;
 
 private:
     iVSTFrameCallbackInterface* frameCallback;

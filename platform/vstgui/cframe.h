@@ -59,6 +59,9 @@ public:
     bool platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons);
     int32_t platformKeyDown(VstKeyCode& keyCode);
     int32_t platformKeyUp(VstKeyCode& keyCode);
+    // The frame's window became the active window (true) or stopped being it (false). Nothing in
+    // the kit depends on it; the editor's frame watches it for its wheel hook.
+    virtual void platformActivated(bool active) {}
 
     // A view leaves the tree: it is no longer focus, modal, mouse target or under the pointer.
     void onViewRemoved(CView* view);

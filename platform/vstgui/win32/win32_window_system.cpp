@@ -206,6 +206,10 @@ public:
             }
             return 0;
         }
+        case WM_ACTIVATE:
+            // Told to the frame, then on to the default procedure like any message not answered.
+            frame.platformActivated(LOWORD(wParam) != WA_INACTIVE);
+            break;
         case WM_KEYDOWN:
         case WM_KEYUP: {
             // Keys with characters arrive as WM_CHAR; here only those without.
