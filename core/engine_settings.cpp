@@ -148,19 +148,21 @@ EngineSettings readEngineSettings(const ParamTable& params, double sampleRate) {
     return s;
 }
 
+void configureDetector(DetectorChannel& detector, const EngineSettings& s) {
+    detector.setThreshold(s.thresholdDb);
+    // The expansion side of the curve starts from it, so it goes in before the ratios.
+    detector.expanderOffset = s.expanderOffset;
+    detector.setRatio(s.ratio, s.expansion, s.kneeDb, s.invertRatio, s.invertExpansion);
+    detector.setDepthCeiling(s.depthDb, s.ceilingDb, s.ceilingCurve);
+    detector.bleed = s.bleed;
+    detector.analogKnee = s.analogKnee;
+    detector.setHysteresis(s.hysteresisDb);
+    detector.setTimingShape(s.coupled, s.attackType, s.releaseType, s.arOrder, s.curveLaw);
+}
+
 void applyEngineSettings(compressor& engine, const EngineSettings& s) {
-    for (DetectorChannel& d : engine.detectors) {
-        d.setThreshold(s.thresholdDb);
-        d.expanderOffset = s.expanderOffset;
-    }
-    engine.setRatio(s.ratio, s.expansion, s.kneeDb, s.invertRatio, s.invertExpansion);
-    engine.setDepthCeiling(s.depthDb, s.ceilingDb, s.ceilingCurve);
-    for (DetectorChannel& d : engine.detectors) {
-        d.bleed = s.bleed;
-        d.analogKnee = s.analogKnee;
-    }
-    engine.setHysteresis(s.hysteresisDb);
-    engine.setTimingShape(s.coupled, s.attackType, s.releaseType, s.arOrder, s.curveLaw);
+    for (DetectorChannel& d : engine.detectors)
+        configureDetector(d, s);
     engine.detectorSettings = s.detector;
 
     engine.matrix12 = s.matrix12;
@@ -216,14 +218,7 @@ void designEngineFilters(compressor& engine, const EngineSettings& s) {
 }
 
 void configureDisplayDetector(DetectorChannel& detector, const EngineSettings& s, double sampleRate) {
-    detector.setThreshold(s.thresholdDb);
-    detector.expanderOffset = s.expanderOffset;
-    detector.setRatio(s.ratio, s.expansion, s.kneeDb, s.invertRatio, s.invertExpansion);
-    detector.setDepthCeiling(s.depthDb, s.ceilingDb, s.ceilingCurve);
-    detector.bleed = s.bleed;
-    detector.analogKnee = s.analogKnee;
-    detector.setHysteresis(s.hysteresisDb);
-    detector.setTimingShape(s.coupled, s.attackType, s.releaseType, s.arOrder, s.curveLaw);
+    configureDetector(detector, s);
     detector.updateTiming(s.detector, sampleRate * (s.oversample ? 2.0 : 1.0));
 }
 

@@ -63,8 +63,11 @@ struct EngineSettings {
 // rate, also while oversampling).
 EngineSettings readEngineSettings(const ParamTable& params, double sampleRate);
 
-// Audio side: writes every cheap setting into the engine (curve, timing, matrix, gains, mixes,
-// switches, noise, clip limiter, make-up gain computed from the new curve, look-ahead,
+// The static curve and the timing shape of one detector; the engine's two get them alike.
+void configureDetector(DetectorChannel& detector, const EngineSettings& s);
+
+// Audio side: writes every cheap setting into the engine (both detectors, timing, matrix, gains,
+// mixes, switches, noise, clip limiter, make-up gain computed from the new curve, look-ahead,
 // oversampling), then recomputes the detectors' coefficients.
 void applyEngineSettings(compressor& engine, const EngineSettings& s);
 

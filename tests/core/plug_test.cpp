@@ -111,9 +111,9 @@ TEST_F(PlugTest, ConstructionSetsUpTheRecordTheRegistryAndTheBankPath) {
 
     // The start-up bank (here the built-in factory bank) was applied.
     RecordingHost fresh;
-    PlugProbe another(&RecordingHost::callback);
+    auto another = std::make_unique<PlugProbe>(&RecordingHost::callback); // too large for a stack
     char name[32] = {};
-    another.getProgramName(name, sizeof name);
+    another->getProgramName(name, sizeof name);
     EXPECT_STREQ(name, "Init");
     EXPECT_GE(fresh.count(audioMasterWantMidi), 1u) << "wants events at resume";
 }
@@ -531,13 +531,13 @@ TEST_F(PlugTest, TimeResponseFollowsTheTimingSettings) {
     plug->setReal("kTDTimeScale", 400.0f);
     plug->getTimeResponse(shaped.data(), 200);
     // The same shape on a detector set up by hand.
-    DetectorChannel reference;
-    reference.setTimingShape(false, plug->getReal("kTDAttackType") / 100.0, plug->getReal("kTDReleaseType") / 100.0,
-                             false, 0.0);
+    auto reference = std::make_unique<DetectorChannel>();
+    reference->setTimingShape(false, plug->getReal("kTDAttackType") / 100.0, plug->getReal("kTDReleaseType") / 100.0,
+                              false, 0.0);
     DetectorSettings settings;
     settings.timeScale = plug->getReal("kTDTimeScale") / 100.0;
-    reference.updateTiming(settings, kRate);
-    reference.getTimeResponse(expected.data(), 200);
+    reference->updateTiming(settings, kRate);
+    reference->getTimeResponse(expected.data(), 200);
     EXPECT_EQ(shaped, expected);
     EXPECT_NE(shaped, plain);
     plug->getTimeResponse(nullptr, 200);
@@ -650,18 +650,14 @@ TEST_F(PlugTest, PreferencesReachTheMetersTheHistoryAndTheRowAutomation) {
         processSilence(*plug, 1);
         EXPECT_EQ(plug->engineState().historyDecimation, row.decimation);
     }
-    env.setPreference("Graph Display", 0);
-    env.setPreference("A/B Automation", 0);
-    plug->applyGlobalPreferences();
-    processSilence(*plug, 1);
-    EXPECT_FALSE(plug->engineState().historyShowsKey);
-    EXPECT_FALSE(plug->rowChangesAutomated());
-    env.setPreference("Graph Display", 1);
-    env.setPreference("A/B Automation", 1);
-    plug->applyGlobalPreferences();
-    processSilence(*plug, 1);
-    EXPECT_TRUE(plug->engineState().historyShowsKey);
-    EXPECT_TRUE(plug->rowChangesAutomated());
+    for (const int on : {0, 1, 0}) {
+        env.setPreference("Graph Display", on);
+        env.setPreference("A/B Automation", on);
+        plug->applyGlobalPreferences();
+        processSilence(*plug, 1);
+        EXPECT_EQ(plug->engineState().historyShowsKey, on != 0);
+        EXPECT_EQ(plug->rowChangesAutomated(), on != 0);
+    }
 }
 
 // ---- The editor ----
@@ -734,15 +730,15 @@ TEST_F(PlugEditorTest, TheEditorIsMadeAndToldOfProgramsPreferencesAndState) {
 TEST_F(PlugTest, WithoutAnEditorTheEffectStillRuns) {
     for (const Plug::EditorFactory factory : {&makeNoEditor, &failToMakeEditor}) {
         Plug::setEditorFactory(factory);
-        PlugProbe effect(&RecordingHost::callback);
-        EXPECT_EQ(effect.getEditor(), nullptr);
-        EXPECT_EQ(effect.getAeffect()->flags & effFlagsHasEditor, 0);
-        effect.setProgram(2);
-        effect.applyGlobalPreferences();
+        auto effect = std::make_unique<PlugProbe>(&RecordingHost::callback);
+        EXPECT_EQ(effect->getEditor(), nullptr);
+        EXPECT_EQ(effect->getAeffect()->flags & effFlagsHasEditor, 0);
+        effect->setProgram(2);
+        effect->applyGlobalPreferences();
         void* data = nullptr;
-        const VstInt32 size = effect.getChunk(&data, true);
-        EXPECT_EQ(effect.setChunk(data, size, true), size);
-        processSilence(effect, 64);
+        const VstInt32 size = effect->getChunk(&data, true);
+        EXPECT_EQ(effect->setChunk(data, size, true), size);
+        processSilence(*effect, 64);
     }
     Plug::setEditorFactory(nullptr);
 }
