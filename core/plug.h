@@ -13,8 +13,8 @@
 // of the first detector and the latency for the editor and the host, and runs the costly filter
 // designs, throttled to one per 25 ms clock tick (or per 4096 processed samples) unless forced;
 // a throttled design waits for the idle tick. On the audio thread a change only bumps the
-// version; the rest is left to the idle tick. resume, setSampleRate's engine part and
-// setBlockSize expect the audio to be stopped, as hosts keep it.
+// version; the rest is left to the idle tick. resume and setBlockSize expect the audio to be
+// stopped, as hosts keep it.
 #include "core/engine_settings.h"
 #include "core/output_meter.h"
 #include "core/plug_base_json.h"
@@ -62,7 +62,7 @@ public:
     // as the current parameters set them. Not on the audio thread.
     virtual double getTransferLevel(double inputDb);
     virtual void getTimeResponse(double* points, int count);
-    // The engine's display histories: ring 0..5 of HistoryRing::kSize values, write position 0..3.
+    // The engine's display histories: ring 0..5 of HistoryRing::kLength values, write position 0..3.
     virtual const std::atomic<float>* getHistoryBuffer(int ring);
     virtual VstInt32 getHistoryPosition(int position);
     // The clip limiter's linear gain (1 while it is off).
