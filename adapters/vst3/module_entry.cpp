@@ -3,13 +3,11 @@
 // these are exported. Built into the module itself, never into a library, so a test or tool that
 // links the adapter has no second set of them.
 #include "adapters/vst3/vst3_factory.h"
+#include "core/plug.h"
 
 #include "pluginterfaces/base/fplatform.h"
 
 #include <mutex>
-
-// The effect of this module, made the VST 2.4 way (the core provides it).
-extern AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
 namespace {
 

@@ -76,7 +76,7 @@ void writeWav(const std::string& path, const std::vector<std::vector<double>>& c
     sf_close(file);
 }
 
-[[maybe_unused]] double rmsDb(const std::vector<double>& x, std::size_t from) {
+double rmsDb(const std::vector<double>& x, std::size_t from) {
     double sum = 0;
     for (std::size_t i = from; i < x.size(); ++i)
         sum += x[i] * x[i];
@@ -213,8 +213,6 @@ TEST_F(RenderTool, MonoFilesStayMonoAndRatesFollowTheFile) {
     EXPECT_NE(refused.output.find("no resampling"), std::string::npos);
 }
 
-#if TALLOWMERE_REAL_EFFECT
-
 // The engine's whole-chain goldens, through the module as a host drives it.
 TEST_F(RenderTool, CompressesASineToItsStaticCurve) {
     // 4:1 above -20 dBFS: a -10 dBFS RMS sine comes out at -20 + 10 / 4 = -17.5 dBFS RMS.
@@ -245,23 +243,25 @@ TEST_F(RenderTool, BypassWithEveryDelayReportsAndDelaysByTheSameLatency) {
     }
 }
 
-#else
-
-// The stand-in effect adds twice the side-chain key to its input.
-TEST_F(RenderTool, SideChainFileReachesTheEffect) {
-    std::vector<std::vector<double>> key(2, std::vector<double>(1000, 0.05));
+// A loud key on the side chain compresses a quiet input that alone stays below the threshold.
+TEST_F(RenderTool, SideChainFileDrivesTheDetector) {
+    std::vector<std::vector<double>> key(2, std::vector<double>(48000));
+    for (long i = 0; i < 48000; ++i)
+        key[0][i] = key[1][i] = sine(200, -6, 48000, i);
     writeWav(file("key.wav"), key, 48000);
-    const ToolRun run = runTool(plugin() + "--sidechain " + file("key.wav") + " --signal sine:100:-20:0.05 " +
-                            file("out.wav"));
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const Wav out = readWav(file("out.wav"));
-    ASSERT_EQ(out.channels[0].size(), 2400u);
-    for (long i = 0; i < 2400; ++i) {
-        const double keyed = i < 1000 ? 0.1 : 0.0; // a shorter key goes on as silence
-        ASSERT_NEAR(out.channels[0][i], sine(100, -20, 48000, i) + keyed, 1e-6) << i;
+    const std::string settings = "--json --signal sine:1000:-30:1 --set kDynThresh=-20 --set kDynRatio=0.75 "
+                                 "--set kSCIntExt=1 --set kTDRMS=100 ";
+    const ToolRun keyed = runTool(plugin() + settings + "--sidechain " + file("key.wav") + " " + file("keyed.wav"));
+    const ToolRun unkeyed = runTool(plugin() + settings + file("unkeyed.wav"));
+    ASSERT_EQ(keyed.exitCode, 0) << keyed.output;
+    ASSERT_EQ(unkeyed.exitCode, 0) << unkeyed.output;
+    const Json withKey = parse(keyed.output);
+    const Json withoutKey = parse(unkeyed.output);
+    for (int c = 0; c < 2; ++c) {
+        // The key sits 14 dB (RMS) over the threshold: 4:1 takes 10.5 dB off.
+        EXPECT_NEAR(member(withKey.get(), "gain_reduction_db", nullptr, c), -10.5, 0.5) << c;
+        EXPECT_NEAR(member(withoutKey.get(), "gain_reduction_db", nullptr, c), 0.0, 0.01) << c;
     }
 }
-
-#endif
 
 } // namespace
