@@ -70,12 +70,16 @@ function(tallowmere_tests name)
             add_executable(${exe} ${files} ${helpers})
             target_link_libraries(${exe} PRIVATE tallowmere_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
             target_compile_definitions(${exe} PRIVATE TALLOWMERE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+            # Tests never read or write the user's own preferences and banks: each suite gets a home
+            # of its own in the build folder.
+            set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${exe}-home)
+            set(test_env "XDG_CONFIG_HOME=${test_home}/config;XDG_DATA_HOME=${test_home}/data")
             if(TALLOWMERE_TEST_WHOLE_SUITES)
                 add_test(NAME ${exe} COMMAND ${exe})
-                set_tests_properties(${exe} PROPERTIES LABELS "${name}")
+                set_tests_properties(${exe} PROPERTIES LABELS "${name}" ENVIRONMENT "${test_env}")
             else()
                 gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                    PROPERTIES LABELS "${name}")
+                    PROPERTIES LABELS "${name}" ENVIRONMENT "${test_env}")
             endif()
             if(kind STREQUAL "conc")
                 add_dependencies(concurrency_tests ${exe})
