@@ -5,10 +5,14 @@
 #include "engine/fast_math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -36,7 +40,51 @@ int samplesFor(double rate, double ms, int limit) {
     return n >= limit ? limit : static_cast<int>(n);
 }
 
-// The static-curve settings, copied out of the channel for the per-sample loop.
+// ---------------------------------------------------------------------------------------------
+// Pairs of samples. The passes of the chain that have no recursion work on two samples at a
+// time; the odd last sample of a chunk goes through the same code in both lanes.
+
+using tallowmere::fastmath::Double2;
+using tallowmere::fastmath::Int2;
+using tallowmere::fastmath::laneMax;
+using tallowmere::fastmath::laneMin;
+
+[[gnu::always_inline]] inline Double2 splat(double v) { return Double2{v, v}; }
+[[gnu::always_inline]] inline Int2 bitsOf(Double2 v) { return std::bit_cast<Int2>(v); }
+[[gnu::always_inline]] inline Double2 fromBits(Int2 v) { return std::bit_cast<Double2>(v); }
+
+struct TwoLanes {
+    static Double2 load(const double* p) {
+        Double2 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
+};
+
+struct OneLane {
+    static Double2 load(const double* p) { return splat(*p); }
+    static void store(double* p, Double2 v) { *p = v[0]; }
+};
+
+// body(i, lanes) for i = 0, 2, 4, ... below n; lanes loads and stores samples i and i + 1, or
+// only i when it is the last. Two pairs a round: the bodies are long chains of dependent
+// operations (a logarithm, an exponential), and interleaving two of them nearly halves the
+// time a pair takes.
+template <class Body>
+[[gnu::always_inline]] inline void forPairs(int n, Body body) {
+    int i = 0;
+#pragma GCC unroll 2
+    for (; i + 2 <= n; i += 2)
+        body(i, TwoLanes{});
+    if (i < n)
+        body(i, OneLane{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Static curve
+
+// The static-curve settings, copied out of the channel for a block.
 struct CurveShape {
     double knee, offset;
     double ratioSlope, expansionSlope, kneeRatio, kneeExpansion;
@@ -49,42 +97,109 @@ CurveShape curveOf(const DetectorChannel& ch) {
             ch.ceilingLower, ch.ceilingInvSpan, ch.depth};
 }
 
-// Gain change in dB (positive = reduction) for a level g dB over the threshold.
-[[gnu::always_inline]] inline double gainChange(const CurveShape& c, double g) {
-    double ratioSide = 0.0, expansionSide = 0.0;
-    if (g >= c.knee) {
-        ratioSide = g * c.ratioSlope;
-    } else if (g >= -c.knee) {
-        const double fromLower = g + c.knee, toUpper = g - c.knee;
-        ratioSide = c.kneeRatio * fromLower * fromLower;
-        expansionSide = c.kneeExpansion * toUpper * toUpper;
-    } else if (g <= -c.offset) {
-        expansionSide = (c.offset + g) * c.expansionSlope;
-    }
+// Gain change in dB (positive = reduction) for levels g dB over the threshold. Every piece of
+// the curve is worked out and each level picks its own: levels around the threshold would
+// make branches here unpredictable. (The choices are written as conditions on comparisons,
+// which the compiler keeps as vector blends.)
+[[gnu::always_inline]] inline Double2 gainChange(const CurveShape& c, Double2 g) {
+    const Double2 zero = splat(0.0), knee = splat(c.knee);
+    const Double2 fromLower = g + c.knee, toUpper = g - c.knee;
+    Double2 ratioSide = g >= knee        ? g * c.ratioSlope
+                        : g >= -knee     ? c.kneeRatio * fromLower * fromLower
+                                         : zero;
+    Double2 expansionSide = g >= knee                 ? zero
+                            : g >= -knee              ? c.kneeExpansion * toUpper * toUpper
+                            : g <= splat(-c.offset)   ? (c.offset + g) * c.expansionSlope
+                                                      : zero;
     // Soft ceiling on the size of the ratio side: the straight line up to the lower bound,
-    // then a parabola that reaches the ceiling with slope 0 at the upper bound. (The sign is
-    // put back without a branch: it flips whenever the level crosses the threshold.)
-    double size = std::fabs(ratioSide);
-    if (size >= c.ceilingUpper) {
-        size = c.ceiling;
-    } else if (size > c.ceilingLower) {
-        const double r = (size - c.ceilingLower) * c.ceilingInvSpan;
-        size = (c.ceiling - c.ceilingLower) * (2.0 - r) * r + c.ceilingLower;
-    }
-    ratioSide = std::copysign(size, ratioSide);
+    // then a parabola that reaches the ceiling with slope 0 at the upper bound; the sign is
+    // put back afterwards (it flips whenever the level crosses the threshold).
+    const Int2 signBit = bitsOf(splat(-0.0));
+    const Double2 size = fromBits(bitsOf(ratioSide) & ~signBit);
+    const Double2 r = (size - c.ceilingLower) * c.ceilingInvSpan;
+    const Double2 parabola = (c.ceiling - c.ceilingLower) * (2.0 - r) * r + c.ceilingLower;
+    const Double2 limited = size >= splat(c.ceilingUpper)  ? splat(c.ceiling)
+                            : size > splat(c.ceilingLower) ? parabola
+                                                           : size;
+    ratioSide = fromBits((bitsOf(limited) & ~signBit) | (bitsOf(ratioSide) & signBit));
     // Depth limits whatever the expansion side contributes, also inside the knee above the
     // threshold, so a gate or expander with a knee never reaches past its range.
-    expansionSide = std::min(std::max(expansionSide, -c.depth), c.depth);
+    expansionSide = laneMin(splat(c.depth), laneMax(splat(-c.depth), expansionSide));
     return ratioSide + expansionSide;
 }
 
-// How the attack and release stages combine; copied out of the channel once per block.
+// The curve of a compressor with a hard knee and no expansion (knee 0, expansion slope 0,
+// depth not negative, ceiling curve 0): the ratio line above the threshold, cut at the
+// ceiling. gainChange gives the same there; the + 0.0 is its expansion side of +0.
+bool isPlain(const CurveShape& c) {
+    return c.knee == 0.0 && c.expansionSlope == 0.0 && c.depth >= 0.0 &&
+           c.ceilingUpper == c.ceiling && c.ceilingLower == c.ceiling;
+}
+
+[[gnu::always_inline]] inline Double2 plainGainChange(const CurveShape& c, Double2 g) {
+    const Int2 signBit = bitsOf(splat(-0.0));
+    const Double2 zero = splat(0.0), ceiling = splat(c.ceiling);
+    const Double2 ratioSide = g >= zero ? g * c.ratioSlope : zero;
+    const Double2 size = fromBits(bitsOf(ratioSide) & ~signBit);
+    const Double2 limited = laneMin(ceiling, size);
+    return fromBits((bitsOf(limited) & ~signBit) | (bitsOf(ratioSide) & signBit)) + 0.0;
+}
+
+// dB over the threshold of a level e relative to it.
+[[gnu::always_inline]] inline double overThreshold(double e, double analogKnee, double bleed) {
+    return kDbPerNeper * fastLog(std::max(e + analogKnee, kLevelFloor)) + e * bleed;
+}
+
+[[gnu::always_inline]] inline Double2 overThreshold(Double2 e, double analogKnee, double bleed) {
+    return kDbPerNeper * fastLog(laneMax(splat(kLevelFloor), e + analogKnee)) + e * bleed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attack/release element
+
+// How the attack and release stages combine.
+enum class StageOrder { kReleaseFirst, kAttackFirst, kCoupled };
+
 struct SmootherShape {
     double attackType;
     double releaseType;
-    bool coupled;
-    bool attackFirst;
+    StageOrder order;
+    double attackTypeKeep; // 1 - attackType
 };
+
+SmootherShape shapeOf(const DetectorChannel& ch) {
+    const StageOrder order = ch.coupled != 0 ? StageOrder::kCoupled
+                             : ch.arOrder    ? StageOrder::kAttackFirst
+                                             : StageOrder::kReleaseFirst;
+    return {ch.attackType, ch.releaseType, order, 1.0 - ch.attackType};
+}
+
+// Coefficients of one domain: attack, release, slow stage and the slow stage's charge share,
+// with 1 minus each of the first three for the one-pole steps. (Taken once: a subtraction in
+// a branch of a loop is worked out again on every pass through it.)
+struct DomainCoeffs {
+    double attack, release, slow, charge;
+    double attackKeep, releaseKeep, slowKeep;
+};
+
+DomainCoeffs domainCoeffs(double attack, double release, double slow, double charge) {
+    return {attack, release, slow, charge, 1.0 - attack, 1.0 - release, 1.0 - slow};
+}
+
+// The three states of one domain's element.
+struct SmootherStates {
+    double p, q, s;
+};
+
+// The denormal flush of a recursive state. Adding and taking away the guard changes nothing
+// from a magnitude of 2^-46 up (the guard is below half a unit in the last place there), so
+// only smaller values go through it: the test runs beside the recursion, where the two
+// additions would double the latency of every step.
+[[gnu::always_inline]] inline double flushState(double v) {
+    if (std::fabs(v) >= 0x1p-46) [[likely]]
+        return v;
+    return flushDenormal(v);
+}
 
 // One-pole step of s toward y at k, s + k*(y - s), written so that only one multiply and
 // one add depend on the previous state: these states are the recursive part of the chain.
@@ -92,59 +207,454 @@ struct SmootherShape {
     return s * (1.0 - k) + k * y;
 }
 
-// Release stage: instant rise (charging the slow part S by the share d at c), fall at b
-// toward y*releaseType while the slow part takes the share d of each fall. Rises and falls
-// come in runs (a peak envelope rises only on new peaks), so these are plain branches.
-[[gnu::always_inline]] inline double releaseStage(double y, double& q, double& s, double b,
-                                                  double c, double d, double releaseType) {
-    // y >= s + q, written so that a steady input, for which q was set to y - s, compares
-    // equal instead of looking like a fall whenever s + (y - s) rounds above y.
-    if (y - s >= q) {
-        s = moveToward(s, y * d, c);
-        q = y - s;
+// The same step with keep = 1 - k given.
+[[gnu::always_inline]] inline double moveToward(double s, double y, double k, double keep) {
+    return s * keep + k * y;
+}
+
+// Which parts of the element a loop needs, as compile-time constants: one instance of each
+// smoothing loop per arrangement of the stages, with or without the slow stage of automatic
+// release (kSlow false: slow coefficient 1 and charge 0, with the slow state at 0, where it
+// then stays exactly) and with or without an attack type above 0.
+template <StageOrder kOrder, bool kSlow, bool kAttackType>
+struct Stages {
+    static constexpr StageOrder order = kOrder;
+    static constexpr bool slow = kSlow;
+    static constexpr bool attackType = kAttackType;
+};
+
+// Release stage: instant rise (charging the slow part s by the share d at c), fall at the
+// release rate toward y*releaseType while the slow part takes the share d of each fall. Rises
+// and falls come in runs (a peak envelope rises only on new peaks), so these are plain
+// branches. Without the slow stage the steps reduce to a peak follower.
+template <class S>
+[[gnu::always_inline]] inline double releaseStage(double y, double& q, double& s,
+                                                  const DomainCoeffs& k, double releaseType) {
+    if constexpr (S::slow) {
+        // y >= s + q, written so that a steady input, for which q was set to y - s, compares
+        // equal instead of looking like a fall whenever s + (y - s) rounds above y.
+        if (y - s >= q) {
+            s = moveToward(s, y * k.charge, k.slow, k.slowKeep);
+            q = y - s;
+        } else {
+            const double target = y * releaseType;
+            const double newS = s * k.slowKeep + k.release * k.charge * (q - target);
+            q = moveToward(q, target, k.release, k.releaseKeep);
+            s = newS;
+        }
+        s = flushState(s);
     } else {
-        const double target = y * releaseType;
-        const double newS = s * (1.0 - c) + b * d * (q - target);
-        q = moveToward(q, target, b);
-        s = newS;
+        q = y >= q ? y : moveToward(q, y * releaseType, k.release, k.releaseKeep);
     }
-    s = flushDenormal(s);
-    q = flushDenormal(q);
+    q = flushState(q);
     return q + s;
 }
 
-// Attack stage: one pole at a; a falling input is let through by the share attackType.
-[[gnu::always_inline]] inline void attackStage(double y, double& p, double a, double attackType) {
-    p = moveToward(p, y, a);
-    if (p > y)
-        p = moveToward(p, y, attackType);
-    p = flushDenormal(p);
+// Attack stage: one pole at a; a falling input is let through by the share attackType (with
+// share 0 that second step would leave p as it is).
+template <class S>
+[[gnu::always_inline]] inline void attackStage(double y, double& p, const DomainCoeffs& k,
+                                               const SmootherShape& shape) {
+    p = moveToward(p, y, k.attack, k.attackKeep);
+    if constexpr (S::attackType) {
+        if (p > y)
+            p = moveToward(p, y, shape.attackType, shape.attackTypeKeep);
+    }
+    p = flushState(p);
 }
 
 // The attack/release element; see DetectorChannel::smooth.
-[[gnu::always_inline]] inline double smoothWith(const SmootherShape& shape, double x, double& p,
-                                                double& q, double& s, double a, double b,
-                                                double c, double d) {
-    if (shape.coupled) {
+template <class S>
+[[gnu::always_inline]] inline double smoothStep(const SmootherShape& shape, double x,
+                                                SmootherStates& st, const DomainCoeffs& k) {
+    if constexpr (S::order == StageOrder::kCoupled) {
         // One stage: a rise charges the slow part and moves the fast part at the attack rate
         // (less the attack-type share of the release); a fall is the release stage.
-        if (x - s >= q) {
-            s = moveToward(s, x * d, c);
-            q = q + a * (x - q - s) - b * shape.attackType * q;
-            s = flushDenormal(s);
-            q = flushDenormal(q);
+        if (x - st.s >= st.q) {
+            const double s = S::slow ? moveToward(st.s, x * k.charge, k.slow, k.slowKeep) : st.s;
+            double q = st.q + k.attack * (x - st.q - s);
+            if constexpr (S::attackType)
+                q -= k.release * shape.attackType * st.q;
+            st.q = flushState(q);
+            if constexpr (S::slow)
+                st.s = flushState(s);
         } else {
-            releaseStage(x, q, s, b, c, d, shape.releaseType);
+            releaseStage<S>(x, st.q, st.s, k, shape.releaseType);
         }
-        p = q + s;
-        return p;
+        st.p = st.q + st.s;
+        return st.p;
+    } else if constexpr (S::order == StageOrder::kAttackFirst) {
+        attackStage<S>(x, st.p, k, shape);
+        return releaseStage<S>(st.p, st.q, st.s, k, shape.releaseType);
+    } else {
+        attackStage<S>(releaseStage<S>(x, st.q, st.s, k, shape.releaseType), st.p, k, shape);
+        return st.p;
     }
-    if (shape.attackFirst) {
-        attackStage(x, p, a, shape.attackType);
-        return releaseStage(p, q, s, b, c, d, shape.releaseType);
+}
+
+// Calls f(std::bool_constant<v>{}).
+template <class F>
+void withBool(bool v, F&& f) {
+    if (v)
+        f(std::true_type{});
+    else
+        f(std::false_type{});
+}
+
+// Calls f(Stages<...>{}) for the shape, with or without the slow stage.
+template <class F>
+void withStages(const SmootherShape& shape, bool slow, F&& f) {
+    const auto withOrder = [&](auto order) {
+        withBool(slow, [&](auto withSlow) {
+            withBool(shape.attackType != 0.0, [&](auto withAttackType) {
+                f(Stages<order, withSlow, withAttackType>{});
+            });
+        });
+    };
+    switch (shape.order) {
+    case StageOrder::kReleaseFirst:
+        withOrder(std::integral_constant<StageOrder, StageOrder::kReleaseFirst>{});
+        break;
+    case StageOrder::kAttackFirst:
+        withOrder(std::integral_constant<StageOrder, StageOrder::kAttackFirst>{});
+        break;
+    case StageOrder::kCoupled:
+        withOrder(std::integral_constant<StageOrder, StageOrder::kCoupled>{});
+        break;
     }
-    attackStage(releaseStage(x, q, s, b, c, d, shape.releaseType), p, a, shape.attackType);
-    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The block process. The chain runs in passes over short chunks: the passes without recursion
+// (key magnitude, dB and static curve, back to linear, transient shaper) on pairs of samples,
+// the recursive ones (followers, mean square, hold, smoothers, FIR and VCA) on one sample at a
+// time, each loop specialised for the settings of the block instead of testing them per
+// sample.
+
+constexpr int kChunk = 64;
+
+// Everything a block reads from the channel's settings, taken once at its start.
+struct BlockSettings {
+    int holdLevels, holdOffset, holdMask;
+    int firLag1, firLag2;
+    bool firOn;
+    double firScale1, firScale2;
+    SmootherShape shape;
+    bool slowStage; // automatic release in use, or its slow state still to settle to 0
+    DomainCoeffs levelK, gainK;
+    double levelWeight, gainWeight;
+    bool levelSmoothingUnused; // weight 0: the level smoother only keeps its states going
+    double rmsK;
+    bool peakLevel;
+    double vcaK;
+    CurveShape curve;
+    double threshold, hysteresisUp, hysteresisDown;
+    bool hysteresisOn;
+    double analogKnee, bleed;
+    bool shaperOn;
+    double peakK, attackK, sustainK, attackPower, sustainPower, shaperMax;
+};
+
+BlockSettings blockSettings(const DetectorChannel& ch) {
+    BlockSettings b;
+    b.holdLevels = ch.blockHoldLevels;
+    b.holdOffset = ch.blockHoldOffset;
+    b.holdMask = ch.blockHoldSize - 1;
+    const int firN = ch.firLengthActive;
+    b.firOn = firN > 3;
+    b.firLag1 = 3 * firN / 4;
+    b.firLag2 = firN / 4;
+    b.firScale1 = b.firOn ? 4.0 / (3.0 * firN) : 0.0;
+    b.firScale2 = b.firOn ? 4.0 / firN : 0.0;
+    b.shape = shapeOf(ch);
+    b.levelK = domainCoeffs(ch.attackCoeffScaled, ch.releaseCoeffScaled, ch.autoReleaseLongCoeff,
+                            ch.autoReleaseScale);
+    b.gainK = domainCoeffs(ch.attackCoeff, ch.releaseCoeff, ch.autoReleaseLongCoeff,
+                           ch.autoReleaseScale);
+    b.slowStage = !(ch.autoReleaseLongCoeff == 1.0 && ch.autoReleaseScale == 0.0 &&
+                    ch.levelSlow == 0.0 && ch.gainSlow == 0.0);
+    b.levelWeight = ch.levelWeight;
+    b.gainWeight = ch.gainWeight;
+    // c + (I - c)*0 is c: the smoothed level does not reach the output, but its states must
+    // be where they would be when the weight changes.
+    b.levelSmoothingUnused = ch.levelWeight == 0.0;
+    b.rmsK = ch.rmsCoeff;
+    b.peakLevel = ch.rmsCoeff == 1.0;
+    b.vcaK = ch.vcaCoeff;
+    b.curve = curveOf(ch);
+    b.threshold = ch.thresholdGain;
+    b.hysteresisUp = ch.hysteresisUp;
+    b.hysteresisDown = ch.hysteresisDown;
+    b.hysteresisOn = ch.hysteresisUp != ch.hysteresisDown;
+    b.analogKnee = ch.analogKnee;
+    b.bleed = ch.bleed;
+    b.shaperOn = ch.tsEnabled;
+    b.peakK = ch.tsPeakCoeff;
+    b.attackK = ch.tsAttackCoeff;
+    b.sustainK = ch.tsSustainCoeff;
+    b.attackPower = ch.tsAttackPower;
+    b.sustainPower = ch.tsSustainPower;
+    b.shaperMax = ch.tsMax;
+    return b;
+}
+
+// Per-chunk values between the passes.
+struct ChunkBuffers {
+    double level[kChunk]; // key magnitude, then the level (mean square, hold)
+    double chain[kChunk]; // relative level or dB over threshold, gain change, gain in dB, gain
+    double peakEnv[kChunk], attackEnv[kChunk], sustainEnv[kChunk]; // transient followers
+};
+
+// Key magnitudes; a non-finite sample counts as silence.
+void keyMagnitudes(const double* key, double* level, int n) {
+    const Int2 signBit = bitsOf(splat(-0.0));
+    forPairs(n, [&](int i, auto lanes) {
+        const Double2 a = fromBits(bitsOf(lanes.load(key + i)) & ~signBit);
+        const Int2 finite = a - a == splat(0.0);
+        const Double2 limited = laneMin(a, splat(kKeyLimit));
+        lanes.store(level + i, fromBits(bitsOf(limited) & finite));
+    });
+}
+
+// The transient shaper's followers of the key magnitudes a. (Settings are copied into locals
+// in the loops: stores through the buffers could reach them as far as the compiler knows.)
+void followers(const BlockSettings& b, const double* a, ChunkBuffers& buf, double& peakState,
+               double& attackState, double& sustainState, int n) {
+    const double peakK = b.peakK, attackK = b.attackK, sustainK = b.sustainK;
+    const double peakKeep = 1.0 - peakK, attackKeep = 1.0 - attackK;
+    double peak = peakState, attack = attackState, sustain = sustainState;
+    for (int i = 0; i < n; ++i) {
+        const double x = a[i];
+        // Instant rise, one-pole fall: the fall never undershoots x, so the larger of the two
+        // is the follower.
+        peak = flushState(std::max(x, moveToward(peak, x, peakK)));
+        // Both steps are worked out, so that the choice does not wait for the comparison.
+        const double rising = attack * attackKeep + attackK * x;
+        const double falling = attack * peakKeep + peakK * x;
+        attack = flushState(x > attack ? rising : falling);
+        sustain = flushState(std::max(x, moveToward(sustain, x, sustainK)));
+        buf.peakEnv[i] = peak;
+        buf.attackEnv[i] = attack;
+        buf.sustainEnv[i] = sustain;
+    }
+    peakState = peak;
+    attackState = attack;
+    sustainState = sustain;
+}
+
+// RMS levels from the magnitudes, in place.
+void rmsLevels(double* level, double& meanSquare, double k, int n) {
+    double ms = meanSquare;
+    for (int i = 0; i < n; ++i) {
+        ms = flushState(moveToward(ms, level[i] * level[i], k));
+        level[i] = std::sqrt(ms);
+    }
+    meanSquare = ms;
+}
+
+// count values of a ring of mask + 1 entries from slot start on (mod its size) to dst, and back.
+void readRing(const double* ring, int mask, int start, double* dst, int count) {
+    const int at = start & mask, first = std::min(count, mask + 1 - at);
+    std::copy_n(ring + at, first, dst);
+    std::copy_n(ring, count - first, dst + first);
+}
+
+void writeRing(const double* src, double* ring, int mask, int start, int count) {
+    const int at = start & mask, first = std::min(count, mask + 1 - at);
+    std::copy_n(src, first, ring + at);
+    std::copy_n(src + first, count - first, ring);
+}
+
+// Running maximum over the hold length, in place (scratch: room for n more values). Level j of
+// the cascade keeps the last 2^j values that entered it, the one of sample k at slot k mod 2^j,
+// and passes on the larger of its input and the input 2^j samples before: the maximum over
+// 2^(j+1) samples. The last level looks back by less (its read offset), which trims the span
+// to the hold length. Worked level by level over the chunk, the look-backs are plain copies
+// and the maxima run on pairs.
+void runningMaximum(const BlockSettings& b, double* level, double* scratch, double* cascade,
+                    int& holdPos, int n) {
+    const int levels = b.holdLevels, pos = holdPos;
+    double* in = level;
+    double* out = scratch;
+    for (int j = 0; j < levels; ++j) {
+        const int size = 1 << j, mask = size - 1;
+        double* const ring = cascade + mask; // the levels lie one after the other
+        const int back = j == levels - 1 ? size - (b.holdOffset & mask) : size;
+        // The inputs `back` samples before: from the ring, then from this chunk.
+        const int fromRing = std::min(back, n);
+        readRing(ring, mask, pos - back, out, fromRing);
+        std::copy_n(in, n - fromRing, out + fromRing);
+        forPairs(n, [&](int i, auto lanes) {
+            lanes.store(out + i, laneMax(lanes.load(out + i), lanes.load(in + i)));
+        });
+        const int kept = std::min(size, n);
+        writeRing(in + n - kept, ring, mask, pos + n - kept, kept);
+        std::swap(in, out);
+    }
+    if (in != level)
+        std::copy_n(in, n, level);
+    holdPos = (pos + n) & b.holdMask;
+}
+
+// Level-domain smoothing (kSmooth), then the level relative to the threshold; with hysteresis
+// the side of the threshold feeds back into the next sample, so then the dB level over the
+// threshold is taken here too.
+template <class S, bool kSmooth, bool kHysteresis>
+void levelSmoothing(const BlockSettings& b, const double* level, double* chain,
+                    SmootherStates& states, bool& wasAbove, int n) {
+    // Settings in locals too: the stores to chain could reach them as far as the compiler knows.
+    const SmootherShape shape = b.shape;
+    const DomainCoeffs k = b.levelK;
+    const double weight = b.levelWeight, threshold = b.threshold;
+    const double up = b.hysteresisUp, down = b.hysteresisDown, scale = up * threshold;
+    const double analogKnee = b.analogKnee, bleed = b.bleed;
+    SmootherStates st = states;
+    bool above = wasAbove;
+    for (int i = 0; i < n; ++i) {
+        const double c = level[i];
+        double c2 = c;
+        if constexpr (kSmooth)
+            c2 = c + (smoothStep<S>(shape, c, st, k) - c) * weight;
+        if constexpr (kHysteresis) {
+            const double e = (above ? up : down) * threshold * c2;
+            const double overDb = overThreshold(e, analogKnee, bleed);
+            above = overDb > 0.0;
+            chain[i] = overDb;
+        } else {
+            chain[i] = scale * c2;
+        }
+    }
+    states = st;
+    wasAbove = above;
+}
+
+// dB over the threshold, unless the level pass took it, and the static curve.
+enum class CurveInput { kLevel, kRelativeLevel, kDbOverThreshold };
+
+template <bool kPlain>
+void staticCurveWith(const BlockSettings& b, CurveInput input, const double* level,
+                     double* chain, int n) {
+    const CurveShape curve = b.curve;
+    const double scale = b.hysteresisUp * b.threshold, analogKnee = b.analogKnee, bleed = b.bleed;
+    const auto change = [&](Double2 overDb) {
+        return kPlain ? plainGainChange(curve, overDb) : gainChange(curve, overDb);
+    };
+    switch (input) {
+    case CurveInput::kLevel:
+        forPairs(n, [&](int i, auto lanes) {
+            const Double2 e = scale * lanes.load(level + i);
+            lanes.store(chain + i, change(overThreshold(e, analogKnee, bleed)));
+        });
+        break;
+    case CurveInput::kRelativeLevel:
+        forPairs(n, [&](int i, auto lanes) {
+            const Double2 e = lanes.load(chain + i);
+            lanes.store(chain + i, change(overThreshold(e, analogKnee, bleed)));
+        });
+        break;
+    case CurveInput::kDbOverThreshold:
+        forPairs(n, [&](int i, auto lanes) {
+            lanes.store(chain + i, change(lanes.load(chain + i)));
+        });
+        break;
+    }
+}
+
+void staticCurve(const BlockSettings& b, CurveInput input, const double* level, double* chain,
+                 int n) {
+    if (isPlain(b.curve))
+        staticCurveWith<true>(b, input, level, chain, n);
+    else
+        staticCurveWith<false>(b, input, level, chain, n);
+}
+
+// Gain-domain smoothing of the gain changes in place; kLevelToo runs the unused level
+// smoother alongside (two independent recursions overlap in one loop).
+template <class S, bool kLevelToo>
+void gainSmoothing(const BlockSettings& b, double* chain, const double* level,
+                   SmootherStates& gainStates, SmootherStates& levelStates, int n) {
+    const SmootherShape shape = b.shape;
+    const DomainCoeffs gainK = b.gainK, levelK = b.levelK;
+    const double weight = b.gainWeight;
+    SmootherStates gs = gainStates, ls = levelStates;
+    for (int i = 0; i < n; ++i) {
+        const double change = chain[i];
+        chain[i] = change + (smoothStep<S>(shape, change, gs, gainK) - change) * weight;
+        if constexpr (kLevelToo)
+            smoothStep<S>(shape, level[i], ls, levelK);
+    }
+    gainStates = gs;
+    levelStates = ls;
+}
+
+// Gain changes in dB to linear gains, in place.
+void toLinear(double* chain, int n) {
+    forPairs(n, [&](int i, auto lanes) {
+        lanes.store(chain + i, fastExp(-lanes.load(chain + i) * kNeperPerDb));
+    });
+}
+
+// FIR smoothing: two cascaded moving averages of the gains, then the VCA smoothing, into out.
+void firAndVca(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out,
+               int n) {
+    constexpr int kMask = DetectorChannel::kFirMask;
+    const int lag1 = b.firLag1, lag2 = b.firLag2;
+    const double scale1 = b.firScale1, scale2 = b.firScale2, vcaK = b.vcaK;
+    double* const ring1 = ch.firRing1;
+    double* const ring2 = ch.firRing2;
+    double sum1 = ch.firSum1, sum2 = ch.firSum2, vca = ch.vcaState;
+    int pos1 = ch.firPos1, pos2 = ch.firPos2;
+    for (int i = 0; i < n; ++i) {
+        sum1 = flushState(sum1 + gain[i] - ring1[(pos1 - lag1) & kMask]);
+        ring1[pos1] = gain[i];
+        const double t = sum1 * scale1;
+        sum2 = flushState(sum2 + t - ring2[(pos2 - lag2) & kMask]);
+        ring2[pos2] = t;
+        vca = flushState(moveToward(vca, sum2 * scale2, vcaK));
+        out[i] = vca;
+        pos1 = (pos1 + 1) & kMask;
+        pos2 = (pos2 + 1) & kMask;
+    }
+    ch.firSum1 = sum1;
+    ch.firSum2 = sum2;
+    ch.vcaState = vca;
+    ch.firPos1 = pos1;
+    ch.firPos2 = pos2;
+}
+
+// Without FIR smoothing: the gains go into the first ring all the same (switching the
+// smoothing on then starts from the present gain rather than from whatever the ring held),
+// then the VCA smoothing into out.
+void vcaOnly(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out,
+             int n) {
+    constexpr int kMask = DetectorChannel::kFirMask;
+    writeRing(gain, ch.firRing1, kMask, ch.firPos1, n);
+    ch.firPos1 = (ch.firPos1 + n) & kMask;
+    ch.firPos2 = (ch.firPos2 + n) & kMask;
+    const double vcaK = b.vcaK;
+    double vca = ch.vcaState;
+    for (int i = 0; i < n; ++i) {
+        vca = flushState(moveToward(vca, gain[i], vcaK));
+        out[i] = vca;
+    }
+    ch.vcaState = vca;
+}
+
+// The transient shaper's factor vs^sustainPower * va^attackPower on the output, in place.
+void shapeTransients(const BlockSettings& b, const ChunkBuffers& buf, double* out, int n) {
+    const double attackPower = b.attackPower, sustainPower = b.sustainPower;
+    const Double2 one = splat(1.0), quiet = splat(kQuietEnvelope), most = splat(b.shaperMax);
+    forPairs(n, [&](int i, auto lanes) {
+        const Double2 peak = lanes.load(buf.peakEnv + i);
+        const Double2 attack = lanes.load(buf.attackEnv + i);
+        const Double2 sustain = lanes.load(buf.sustainEnv + i);
+        // The ratios of followers below the quiet level mean nothing: their factors are 1.
+        const Double2 attackRatio = peak / attack, sustainRatio = sustain / peak;
+        const Double2 va = attack < quiet ? one : laneMax(one, attackRatio);
+        const Double2 vs = peak < quiet ? one : laneMax(one, sustainRatio);
+        const Double2 factor = fastExp(sustainPower * fastLog(vs) + attackPower * fastLog(va));
+        lanes.store(out + i, lanes.load(out + i) * laneMin(most, factor));
+    });
 }
 
 } // namespace
@@ -286,13 +796,22 @@ double DetectorChannel::getTransferLevel(double inputDb) const {
     // value; inf*0 in its straight parts would otherwise give NaN.
     const double g = std::max(kDbPerNeper * std::log(e + analogKnee) + e * bleed,
                               std::numeric_limits<double>::lowest());
-    return inputDb - gainChange(curveOf(*this), g);
+    return inputDb - gainChange(curveOf(*this), splat(g))[0];
 }
 
 double DetectorChannel::smooth(double x, double& p, double& q, double& s, double a, double b,
                                double c, double d) const {
-    const SmootherShape shape{attackType, releaseType, coupled != 0, arOrder};
-    return smoothWith(shape, x, p, q, s, a, b, c, d);
+    const SmootherShape shape = shapeOf(*this);
+    const DomainCoeffs k = domainCoeffs(a, b, c, d);
+    SmootherStates st{p, q, s};
+    double result = 0.0;
+    withStages(shape, true, [&](auto stages) {
+        result = smoothStep<decltype(stages)>(shape, x, st, k);
+    });
+    p = st.p;
+    q = st.q;
+    s = st.s;
+    return result;
 }
 
 void DetectorChannel::getTimeResponse(double* out, int count) const {
@@ -320,172 +839,79 @@ void DetectorChannel::process(double* key, int count) {
     blockHoldOffset = holdOffset;
     if (firLength != firLengthActive)
         rebuildFir(firLength);
+    if (count <= 0)
+        return;
 
-    // Settings and states live in locals for the block: the key buffer could alias any double
-    // of the channel as far as the compiler knows, which would force a reload on every sample.
-    const int holdLevelsNow = blockHoldLevels, holdOffsetNow = blockHoldOffset;
-    const int holdMask = blockHoldSize - 1;
-    const int firN = firLengthActive;
-    const bool firOn = firN > 3;
-    const int firLag1 = 3 * firN / 4, firLag2 = firN / 4;
-    const double firScale1 = firOn ? 4.0 / (3.0 * firN) : 0.0;
-    const double firScale2 = firOn ? 4.0 / firN : 0.0;
-    const SmootherShape shape{attackType, releaseType, coupled != 0, arOrder};
-    const double rmsK = rmsCoeff, vcaK = vcaCoeff;
-    const bool peakLevel = rmsK == 1.0;
-    const CurveShape curve = curveOf(*this);
-    const double levelA = attackCoeffScaled, levelR = releaseCoeffScaled;
-    const double gainA = attackCoeff, gainR = releaseCoeff;
-    const double slowK = autoReleaseLongCoeff, charge = autoReleaseScale;
-    const double levelW = levelWeight, gainW = gainWeight;
-    const double threshold = thresholdGain, hystUp = hysteresisUp, hystDown = hysteresisDown;
-    const bool hysteresisOn = hystUp != hystDown;
-    const double anKnee = analogKnee, bleedK = bleed;
-    const bool shaperOn = tsEnabled;
-    const double peakK = tsPeakCoeff, attackK = tsAttackCoeff, sustainK = tsSustainCoeff;
-    const double attackPow = tsAttackPower, sustainPow = tsSustainPower, shaperMax = tsMax;
-
-    double ms = meanSquare, vca = vcaState;
-    double lp = levelSmooth, lq = levelFast, ls = levelSlow;
-    double gp = gainSmooth, gq = gainFast, gs = gainSlow;
-    double peakEnv = tsPeakEnv, attackEnv = tsAttackEnv, sustainEnv = tsSustainEnv;
-    double sum1 = firSum1, sum2 = firSum2;
-    int pos1 = firPos1, pos2 = firPos2, hold = holdPos;
+    const BlockSettings b = blockSettings(*this);
+    // Each pass keeps the states it works on in locals for its loop (the key buffer could alias
+    // any double of the channel as far as the compiler knows).
+    SmootherStates levelStates{levelSmooth, levelFast, levelSlow};
+    SmootherStates gainStates{gainSmooth, gainFast, gainSlow};
     bool above = wasAbove;
+    double lastRelativeLevel = 0.0;
 
-    // The chain runs in passes over short chunks. The dB conversion and the static curve do
-    // not depend on earlier samples, so in a pass of their own they overlap from sample to
-    // sample instead of lengthening the recursive part of the level detection.
-    constexpr int kChunk = 64;
-    double chain[kChunk];       // relative level, then dB over threshold, change, gain
-    double shaperRatio[kChunk]; // sustain/peak, then the log of the shaper's gain factor
-    double attackRatio[kChunk]; // peak/attack
+    // Where the level smoothing goes, and what the static curve then starts from.
+    const bool levelPass = !b.levelSmoothingUnused || b.hysteresisOn;
+    const CurveInput curveInput = b.hysteresisOn ? CurveInput::kDbOverThreshold
+                                  : levelPass    ? CurveInput::kRelativeLevel
+                                                 : CurveInput::kLevel;
 
-    const auto overThreshold = [&](double e) {
-        return kDbPerNeper * fastLog(std::max(e + anKnee, kLevelFloor)) + e * bleedK;
-    };
-
+    ChunkBuffers buf;
     for (int start = 0; start < count; start += kChunk) {
         const int n = std::min(kChunk, count - start);
         double* const out = key + start;
 
-        // Level detection up to the threshold. With hysteresis the side of the threshold feeds
-        // back into the next sample, so only then is the dB level taken here.
-        for (int i = 0; i < n; ++i) {
-            const double x = std::clamp(finiteOrZero(out[i]), -kKeyLimit, kKeyLimit);
+        keyMagnitudes(out, buf.level, n);
+        if (b.shaperOn)
+            followers(b, buf.level, buf, tsPeakEnv, tsAttackEnv, tsSustainEnv, n);
+        if (b.peakLevel) // what the average gives with coefficient 1
+            meanSquare = buf.level[n - 1] * buf.level[n - 1];
+        else
+            rmsLevels(buf.level, meanSquare, b.rmsK, n);
+        if (b.holdLevels > 0)
+            runningMaximum(b, buf.level, buf.chain, holdCascade, holdPos, n);
 
-            if (shaperOn) {
-                const double a = std::fabs(x);
-                // Instant rise, one-pole fall: the fall never undershoots a, so the larger of
-                // the two is the follower.
-                peakEnv = std::max(a, moveToward(peakEnv, a, peakK));
-                attackEnv = moveToward(attackEnv, a, a > attackEnv ? attackK : peakK);
-                sustainEnv = std::max(a, moveToward(sustainEnv, a, sustainK));
-                peakEnv = flushDenormal(peakEnv);
-                attackEnv = flushDenormal(attackEnv);
-                sustainEnv = flushDenormal(sustainEnv);
-                attackRatio[i] =
-                    attackEnv < kQuietEnvelope ? 1.0 : std::max(peakEnv / attackEnv, 1.0);
-                shaperRatio[i] =
-                    peakEnv < kQuietEnvelope ? 1.0 : std::max(sustainEnv / peakEnv, 1.0);
-            }
-
-            double level;
-            if (peakLevel) {
-                ms = x * x; // what the average gives with coefficient 1, without the square root
-                level = std::fabs(x);
-            } else {
-                ms = flushDenormal(moveToward(ms, x * x, rmsK));
-                level = std::sqrt(ms);
-            }
-
-            // Running maximum over the hold length: level j of the cascade keeps maxima over
-            // 2^j samples; the last level reads at the offset that trims the span to the hold.
-            if (holdLevelsNow > 0) {
-                for (int j = 0; j < holdLevelsNow; ++j) {
-                    const int mask = (1 << j) - 1; // also where level j starts in the cascade
-                    double* cascadeLevel = holdCascade + mask;
-                    const int write = hold & mask;
-                    const int read =
-                        j == holdLevelsNow - 1 ? (hold + holdOffsetNow) & mask : write;
-                    const double older = cascadeLevel[read];
-                    cascadeLevel[write] = level;
-                    level = std::max(level, older);
-                }
-                hold = (hold + 1) & holdMask;
-            }
-
-            const double smoothed =
-                smoothWith(shape, level, lp, lq, ls, levelA, levelR, slowK, charge);
-            const double c2 = level + (smoothed - level) * levelW;
-            if (hysteresisOn) {
-                const double overDb = overThreshold((above ? hystUp : hystDown) * threshold * c2);
-                above = overDb > 0.0;
-                chain[i] = overDb;
-            } else {
-                chain[i] = hystUp * threshold * c2;
-            }
+        if (levelPass) {
+            withStages(b.shape, b.slowStage, [&](auto stages) {
+                using S = decltype(stages);
+                if (b.levelSmoothingUnused)
+                    levelSmoothing<S, false, true>(b, buf.level, buf.chain, levelStates, above, n);
+                else if (b.hysteresisOn)
+                    levelSmoothing<S, true, true>(b, buf.level, buf.chain, levelStates, above, n);
+                else
+                    levelSmoothing<S, true, false>(b, buf.level, buf.chain, levelStates, above, n);
+            });
         }
+        if (curveInput == CurveInput::kRelativeLevel)
+            lastRelativeLevel = buf.chain[n - 1];
+        else if (curveInput == CurveInput::kLevel)
+            lastRelativeLevel = b.hysteresisUp * b.threshold * buf.level[n - 1];
+        staticCurve(b, curveInput, buf.level, buf.chain, n);
+        withStages(b.shape, b.slowStage, [&](auto stages) {
+            using S = decltype(stages);
+            if (b.levelSmoothingUnused)
+                gainSmoothing<S, true>(b, buf.chain, buf.level, gainStates, levelStates, n);
+            else
+                gainSmoothing<S, false>(b, buf.chain, buf.level, gainStates, levelStates, n);
+        });
+        toLinear(buf.chain, n);
 
-        // Static curve, and the shaper's factor vs^sustainPow * va^attackPow as one exponent.
-        double overDb = 0.0;
-        for (int i = 0; i < n; ++i) {
-            overDb = hysteresisOn ? chain[i] : overThreshold(chain[i]);
-            chain[i] = gainChange(curve, overDb);
-        }
-        above = overDb > 0.0; // kept current for when hysteresis is switched on
-        if (shaperOn) {
-            for (int i = 0; i < n; ++i)
-                shaperRatio[i] = sustainPow * fastLog(shaperRatio[i]) +
-                                 attackPow * fastLog(attackRatio[i]);
-        }
-
-        // Gain-domain smoothing.
-        for (int i = 0; i < n; ++i) {
-            const double change = chain[i];
-            const double smoothed =
-                smoothWith(shape, change, gp, gq, gs, gainA, gainR, slowK, charge);
-            chain[i] = change + (smoothed - change) * gainW;
-        }
-
-        // Back to a linear gain, FIR and VCA smoothing, then the transient shaper.
-        for (int i = 0; i < n; ++i) {
-            double gain = fastExp(-chain[i] * kNeperPerDb);
-            if (firOn) {
-                sum1 = flushDenormal(sum1 + gain - firRing1[(pos1 - firLag1) & kFirMask]);
-                firRing1[pos1] = gain;
-                const double t = sum1 * firScale1;
-                sum2 = flushDenormal(sum2 + t - firRing2[(pos2 - firLag2) & kFirMask]);
-                firRing2[pos2] = t;
-                gain = sum2 * firScale2;
-            } else {
-                // Keeps the gain history current, so switching the smoothing on starts from
-                // the present gain rather than from whatever the ring held.
-                firRing1[pos1] = gain;
-            }
-            pos1 = (pos1 + 1) & kFirMask;
-            pos2 = (pos2 + 1) & kFirMask;
-
-            vca = flushDenormal(moveToward(vca, gain, vcaK));
-            out[i] = shaperOn ? vca * std::min(fastExp(shaperRatio[i]), shaperMax) : vca;
-        }
+        if (b.firOn)
+            firAndVca(b, *this, buf.chain, out, n);
+        else
+            vcaOnly(b, *this, buf.chain, out, n);
+        if (b.shaperOn)
+            shapeTransients(b, buf, out, n);
     }
+    // Kept current for when hysteresis is switched on.
+    if (!b.hysteresisOn)
+        above = overThreshold(lastRelativeLevel, b.analogKnee, b.bleed) > 0.0;
 
-    meanSquare = ms;
-    vcaState = vca;
-    levelSmooth = lp;
-    levelFast = lq;
-    levelSlow = ls;
-    gainSmooth = gp;
-    gainFast = gq;
-    gainSlow = gs;
-    tsPeakEnv = peakEnv;
-    tsAttackEnv = attackEnv;
-    tsSustainEnv = sustainEnv;
-    firSum1 = sum1;
-    firSum2 = sum2;
-    firPos1 = pos1;
-    firPos2 = pos2;
-    holdPos = hold;
+    levelSmooth = levelStates.p;
+    levelFast = levelStates.q;
+    levelSlow = levelStates.s;
+    gainSmooth = gainStates.p;
+    gainFast = gainStates.q;
+    gainSlow = gainStates.s;
     wasAbove = above;
 }

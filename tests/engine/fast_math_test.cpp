@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,36 @@ TEST(FastMath, LogMatchesTheLibrary) {
                      std::numeric_limits<double>::max(), std::nextafter(1.0, 2.0),
                      std::nextafter(1.0, 0.0)})
         EXPECT_NEAR(fastLog(x), std::log(x), 4e-16 * std::max(1.0, std::fabs(std::log(x)))) << x;
+}
+
+// The two-lane versions do the same operations: a loop may mix them with the scalar ones.
+TEST(FastMath, PairsGiveTheScalarResultsBitForBit) {
+    using tallowmere::fastmath::Double2;
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> wide(-800.0, 800.0), exponent(-300.0, 300.0);
+    std::vector<double> expArgs = {0.0, -0.0, 700.0, -700.0, 1e6, -1e6,
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity()};
+    std::vector<double> logArgs = {1.0, 2.0, 0.5, 1e-10, std::numeric_limits<double>::min(),
+                                   std::numeric_limits<double>::max(), std::nextafter(1.0, 0.0)};
+    for (int i = 0; i < 100000; ++i) {
+        expArgs.push_back(wide(rng) / (i % 3 ? 1.0 : 100.0));
+        logArgs.push_back(std::pow(10.0, exponent(rng)));
+    }
+    for (size_t i = 0; i + 1 < expArgs.size(); ++i) {
+        const Double2 e = fastExp(Double2{expArgs[i], expArgs[i + 1]});
+        ASSERT_TRUE(same(e[0], fastExp(expArgs[i])) && same(e[1], fastExp(expArgs[i + 1])))
+            << expArgs[i] << " " << expArgs[i + 1];
+    }
+    for (size_t i = 0; i + 1 < logArgs.size(); ++i) {
+        const Double2 l = fastLog(Double2{logArgs[i], logArgs[i + 1]});
+        ASSERT_TRUE(same(l[0], fastLog(logArgs[i])) && same(l[1], fastLog(logArgs[i + 1])))
+            << logArgs[i] << " " << logArgs[i + 1];
+    }
 }
 
 } // namespace
