@@ -128,12 +128,12 @@ CurveShape curveOf(const DetectorChannel& ch) {
     return ratioSide + expansionSide;
 }
 
-// The curve of a compressor with a hard knee and no expansion (knee 0, expansion slope 0,
-// depth not negative, ceiling curve 0): the ratio line above the threshold, cut at the
-// ceiling. gainChange gives the same there; the + 0.0 is its expansion side of +0.
+// The curve of a compressor with a hard knee and no expansion (knee 0, expansion slope 0 with
+// a finite offset, depth not negative, ceiling curve 0): the ratio line above the threshold,
+// cut at the ceiling. gainChange gives the same there; the + 0.0 is its expansion side of +0.
 bool isPlain(const CurveShape& c) {
-    return c.knee == 0.0 && c.expansionSlope == 0.0 && c.depth >= 0.0 &&
-           c.ceilingUpper == c.ceiling && c.ceilingLower == c.ceiling;
+    return c.knee == 0.0 && c.expansionSlope == 0.0 && std::isfinite(c.offset) &&
+           c.depth >= 0.0 && c.ceilingUpper == c.ceiling && c.ceilingLower == c.ceiling;
 }
 
 [[gnu::always_inline]] inline Double2 plainGainChange(const CurveShape& c, Double2 g) {
