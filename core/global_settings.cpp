@@ -35,10 +35,6 @@ const cJSON* member(const cJSON* object, std::string_view name) {
     return findMember(object, std::string(name).c_str());
 }
 
-std::filesystem::path pathFromUtf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 } // namespace
 
 GlobalSettings& GlobalSettings::instance() {
@@ -216,28 +212,28 @@ bool GlobalSettings::writeString(std::string_view valueName, std::string_view te
 }
 
 std::filesystem::path GlobalSettings::bankFolder() const {
+    // A stored folder that is not valid text names no folder: the default one serves instead.
     const std::optional<std::string> path = readString(kPathValue);
-    if (path && !path->empty())
-        return pathFromUtf8(*path);
-    return os::defaultBankFolder();
+    std::filesystem::path folder = path ? os::pathFromUtf8(*path) : std::filesystem::path();
+    return folder.empty() ? os::defaultBankFolder() : folder;
 }
 
 bool GlobalSettings::setBankFolder(const std::filesystem::path& folder) {
-    const std::u8string text = folder.u8string();
-    return writeString(kPathValue, std::string(text.begin(), text.end()));
+    const std::string text = os::pathToUtf8(folder);
+    return !text.empty() && writeString(kPathValue, text);
 }
 
 GlobalSettings::StartupBank GlobalSettings::loadDefaultBank(const char* defaultName, const char* factoryName,
                                                             AudioEffect& effect,
                                                             std::filesystem::path& pathOut) {
     const std::filesystem::path folder = bankFolder();
-    pathOut = folder / pathFromUtf8(defaultName ? defaultName : "");
+    pathOut = folder / os::pathFromUtf8(defaultName ? defaultName : "");
 
     std::string bytes;
     StartupBank loaded = StartupBank::none;
     if (defaultName && tallowmere::readBankFile(pathOut, bytes) == tallowmere::BankFileResult::ok) {
         loaded = StartupBank::defaultBank;
-    } else if (factoryName && tallowmere::readBankFile(folder / pathFromUtf8(factoryName), bytes) ==
+    } else if (factoryName && tallowmere::readBankFile(folder / os::pathFromUtf8(factoryName), bytes) ==
                                   tallowmere::BankFileResult::ok) {
         loaded = StartupBank::factoryBank;
     } else if (const std::string_view builtIn = tallowmere::builtInFactoryBank();
