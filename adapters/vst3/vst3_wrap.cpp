@@ -75,7 +75,7 @@ VST3Wrap::~VST3Wrap() {
 
 VstIntPtr VST3Wrap::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) {
-    auto* self = effect ? static_cast<VST3Wrap*>(effect->user) : nullptr;
+    auto* self = effect ? static_cast<VST3Wrap*>(effect->user.load()) : nullptr;
     return self ? self->answerHostRequest(opcode, index, opt) : 0;
 }
 

@@ -88,7 +88,9 @@ enum AEffectFlags : VstInt32 {
 // The effect record. The effect fills everything but `user` when it is constructed; `user`
 // belongs to the hosting adapter (its host callback finds itself there). initialDelay changes
 // while the effect runs (the latency follows look-ahead) and is read by the host on other
-// threads, hence atomic; every other field is set before the record reaches a host.
+// threads, hence atomic; `user` is set by the adapter after the effect may already be ticking
+// on the idle timer's thread, hence atomic too; every other field is set before the record
+// reaches a host.
 struct AEffect {
     VstIntPtr (*dispatcher)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                             void* ptr, float opt) = nullptr;
@@ -110,5 +112,5 @@ struct AEffect {
     VstInt32 version = 1;
 
     void* object = nullptr; // the AudioEffect that owns this record
-    void* user = nullptr;   // the hosting adapter's
+    std::atomic<void*> user{nullptr}; // the hosting adapter's
 };

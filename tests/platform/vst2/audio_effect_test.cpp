@@ -30,7 +30,7 @@ struct RecordingHost {
 
     static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                               float opt) {
-        auto* host = static_cast<RecordingHost*>(effect->user);
+        auto* host = static_cast<RecordingHost*>(effect->user.load());
         if (!host)
             return 0;
         host->calls.push_back({opcode, index, value, opt, ptr != nullptr});
