@@ -227,6 +227,11 @@ struct Stages {
 // release rate toward y*releaseType while the slow part takes the share d of each fall. Rises
 // and falls come in runs (a peak envelope rises only on new peaks), so these are plain
 // branches. Without the slow stage the steps reduce to a peak follower.
+//
+// A fall ends where it meets the input: the output q + s never steps below y. A step toward
+// y*releaseType (below y) or the slow part's own decay would otherwise overshoot whenever the
+// input dips by less than one release step, and the next sample, rising again, would jump
+// back: a steady key with the slightest noise on it made the gain alternate sample by sample.
 template <class S>
 [[gnu::always_inline]] inline double releaseStage(double y, double& q, double& s,
                                                   const DomainCoeffs& k, double releaseType) {
@@ -239,12 +244,12 @@ template <class S>
         } else {
             const double target = y * releaseType;
             const double newS = s * k.slowKeep + k.release * k.charge * (q - target);
-            q = moveToward(q, target, k.release, k.releaseKeep);
+            q = std::max(moveToward(q, target, k.release, k.releaseKeep), y - newS);
             s = newS;
         }
         s = flushState(s);
     } else {
-        q = y >= q ? y : moveToward(q, y * releaseType, k.release, k.releaseKeep);
+        q = y >= q ? y : std::max(y, moveToward(q, y * releaseType, k.release, k.releaseKeep));
     }
     q = flushState(q);
     return q + s;

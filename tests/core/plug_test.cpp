@@ -147,7 +147,7 @@ TEST_F(PlugTest, HostAnswers) {
 // Main input 0.25 and a loud key 0.8 (both constant), threshold -30 dB, ratio 0.5, 50 ms times:
 // once settled, the output is the input times the static curve's gain for the key's level through
 // the detector matrix (50 % of each channel, summed). The side-chain noise, on at -200 dB by
-// default, leaves the detector a little off the static gain, hence the tolerance.
+// default, must not move the gain off the static curve: the tolerance is single precision's.
 struct BlockCase {
     bool isDouble;
     bool mono;
@@ -188,7 +188,7 @@ void checkSettledGain(PlugProbe& plug, const BlockCase& c, int block) {
     const double over = 20.0 * std::log10(detected) - threshold;
     const double gain = dbToGain(-over * ratio);
     const int lastInBlock = (kFrames - 1) % block;
-    const double tolerance = 1e-3 * gain;
+    const double tolerance = 1e-6 * gain;
     EXPECT_NEAR(out.at(0)[lastInBlock], kMain * gain, kMain * tolerance);
     EXPECT_NEAR(plug.getGainReduction(0), gain, tolerance);
     // The meter rose with the first samples (gain 1) and falls slowly toward the settled output.

@@ -73,6 +73,8 @@ private:
                 const double newS = s + b * d * (q - y * t2) - c * s;
                 q = towards(q, y * t2, b);
                 s = newS;
+                // The fall stops where it meets the input.
+                q = std::max(q, y - s);
             }
             s = flush(s);
             q = flush(q);

@@ -293,7 +293,8 @@ TEST(DetectorTiming, ReleaseDecaysByTwoTimeConstantsPerReleaseTime) {
             ASSERT_NEAR(reductionDb(gains[49 + n]), expected, 1e-9) << n;
         }
     }
-    // Release type 0: decays toward zero until it meets the new level, then follows it.
+    // Release type 0: decays toward zero until it meets the new level, then follows it; the
+    // step that would pass below the level stops on it.
     auto ch = makeChannel(s, 48000.0);
     ch->setTimingShape(false, 0.0, 0.0, false, 0.0);
     const auto gains =
@@ -301,8 +302,154 @@ TEST(DetectorTiming, ReleaseDecaysByTwoTimeConstantsPerReleaseTime) {
     const int meets = static_cast<int>(std::ceil(std::log(quietDb / loudDb) / std::log(1.0 - k)));
     for (int n : {1, 100, meets - 1})
         EXPECT_NEAR(reductionDb(gains[49 + n]), loudDb * std::pow(1.0 - k, n), 1e-9) << n;
-    for (int n : {meets + 1, meets + 50, 9600})
+    for (int n : {meets, meets + 1, meets + 50, 9600})
         EXPECT_NEAR(reductionDb(gains[49 + n]), quietDb, 1e-9) << n;
+}
+
+// Release types, times and stage arrangements in which a steady key must give a steady gain.
+struct SteadyCase {
+    const char* arrangement;
+    bool coupled, attackFirst;
+    double releaseType, ms; // attack and release time
+};
+
+constexpr SteadyCase kArrangements[] = {{"release first", false, false, 0.0, 0.0},
+                                        {"attack first", false, true, 0.0, 0.0},
+                                        {"coupled", true, false, 0.0, 0.0}};
+
+std::vector<SteadyCase> steadyCases() {
+    std::vector<SteadyCase> cases;
+    for (SteadyCase c : kArrangements) {
+        for (double type : {0.0, 0.5, 1.0}) {
+            for (double ms : {0.001, 1.0, 50.0}) {
+                c.releaseType = type;
+                c.ms = ms;
+                cases.push_back(c);
+            }
+        }
+    }
+    return cases;
+}
+
+std::unique_ptr<DetectorChannel> makeSteadyChannel(const SteadyCase& c, double rmsMs) {
+    DetectorSettings s = instantSettings();
+    s.attackMs = s.releaseMs = c.ms;
+    s.rmsMs = rmsMs;
+    Curve curve;
+    curve.ratio = 0.75;
+    auto ch = makeChannel(s, 48000.0, curve);
+    ch->setTimingShape(c.coupled, 0.0, c.releaseType, c.attackFirst, 0.0);
+    return ch;
+}
+
+TEST(DetectorTiming, SteadyKeyWithTinyNoiseGivesTheStaticCurveGain) {
+    // A steady key with noise at -200 dB on it (what the side-chain noise adds by default): the
+    // level dips by less than one release step on about every other sample, and each dip must
+    // stop on the level instead of passing below it and jumping back on the next sample.
+    const double key = 0.5;
+    const double expected = dbToGain(-0.75 * (20.0 * std::log10(key) + 20.0));
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 1e-10);
+    std::vector<double> noisy(52800);
+    for (double& v : noisy)
+        v = key + noise(rng);
+    for (const SteadyCase& c : steadyCases()) {
+        auto ch = makeSteadyChannel(c, 0.0);
+        const auto gains = run(*ch, noisy, 511);
+        double worst = 0.0; // after 48000 samples, when even the 50 ms attack has settled
+        for (size_t i = 48000; i < gains.size(); ++i)
+            worst = std::max(worst, std::fabs(gains[i] / expected - 1.0));
+        EXPECT_LE(worst, 1e-9) << c.arrangement << ", release type " << c.releaseType << ", "
+                               << c.ms << " ms";
+    }
+}
+
+TEST(DetectorTiming, SlowlyFallingRmsLevelGivesASmoothGain) {
+    // A key fading by 6 dB a second through a 10 ms RMS window: the level falls by far less than
+    // a release step per sample, so the gain follows it smoothly, without a step that
+    // alternates from one sample to the next.
+    std::vector<double> fading(57600);
+    for (size_t i = 0; i < fading.size(); ++i)
+        fading[i] = 0.5 * dbToGain(-6.0 * double(i) / 48000.0);
+    for (const SteadyCase& c : steadyCases()) {
+        auto ch = makeSteadyChannel(c, 10.0);
+        const auto gains = run(*ch, fading, 17);
+        double worst = 0.0; // once the start has settled
+        for (size_t i = 48000; i + 1 < gains.size(); ++i) {
+            const double bend = reductionDb(gains[i - 1]) - 2.0 * reductionDb(gains[i]) +
+                                reductionDb(gains[i + 1]);
+            worst = std::max(worst, std::fabs(bend));
+        }
+        EXPECT_LE(worst, 1e-9) << c.arrangement << ", release type " << c.releaseType << ", "
+                               << c.ms << " ms";
+    }
+}
+
+TEST(DetectorTiming, FallingInputIsFollowedByEveryReleaseType) {
+    // The gain change falls from 20 dB along a straight line in dB, faster or slower than the
+    // 10 ms release. Each falling step goes toward type*input at the release coefficient and
+    // stops where it meets the input: type 0 decays toward zero at the release rate while the
+    // input falls faster and then stays on it; type 1 is the one-pole release toward the input.
+    const double startDb = 20.0;
+    const double b = onePole(10.0, 48000.0);
+    DetectorSettings s = instantSettings();
+    s.releaseMs = 10.0;
+    for (double slope : {0.2, 0.01}) { // dB per sample; a release step is 0.083 dB at 20 dB
+        std::vector<double> key(3000), input(3000);
+        for (size_t i = 0; i < key.size(); ++i) {
+            input[i] = std::max(startDb - slope * double(i), 3.0);
+            key[i] = keyOver(input[i]);
+        }
+        for (double type : {0.0, 0.5, 1.0}) {
+            for (int block : kBlockSizes) {
+                auto ch = makeChannel(s, 48000.0);
+                ch->setTimingShape(false, 0.0, type, false, 0.0);
+                const auto gains = run(*ch, key, block);
+                double q = startDb;
+                for (size_t i = 1; i < key.size(); ++i) {
+                    q = std::max(input[i], q + b * (type * input[i] - q));
+                    ASSERT_NEAR(reductionDb(gains[i]), q, 1e-9)
+                        << "slope " << slope << " type " << type << " at " << i;
+                    if (type == 0.0 && slope == 0.2 && i <= 40) {
+                        ASSERT_NEAR(reductionDb(gains[i]), startDb * std::pow(1.0 - b, double(i)),
+                                    1e-9) << i;
+                    }
+                    if (type == 0.0 && slope == 0.01) {
+                        ASSERT_NEAR(reductionDb(gains[i]), input[i], 1e-9) << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(DetectorTiming, AutoReleaseFallsStopOnTheInput) {
+    // The element alone with an instant attack, so its output is the release stage's Q + S: a
+    // steady input with tiny noise, a slow fall, a step down. Whatever the slow part was charged
+    // with and however the fast part moves, a fall never takes the output below the input.
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise(0.0, 1e-9);
+    std::vector<double> input;
+    for (int i = 0; i < 3000; ++i)
+        input.push_back(10.0 + noise(rng));
+    for (int i = 0; i < 3000; ++i)
+        input.push_back(10.0 - 0.001 * i);
+    for (int i = 0; i < 3000; ++i)
+        input.push_back(2.0 + noise(rng));
+    auto ch = std::make_unique<DetectorChannel>();
+    for (const SteadyCase& c : kArrangements) {
+        for (double type : {0.0, 0.5, 1.0}) {
+            for (double share : {0.5, 0.79, 1.0}) {
+                ch->setTimingShape(c.coupled, 0.0, type, c.attackFirst, 0.0);
+                double p = 0.0, q = 0.0, s = 0.0;
+                for (size_t i = 0; i < input.size(); ++i) {
+                    const double out = ch->smooth(input[i], p, q, s, 1.0, 0.01, 0.001, share);
+                    ASSERT_GE(out, input[i] * (1.0 - 1e-15)) << c.arrangement << " type " << type
+                                                             << " share " << share << " at " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(DetectorTiming, AttackIsOnePoleInEveryStageArrangement) {
