@@ -229,7 +229,7 @@ std::optional<RenderResult> renderThroughPlugin(const RenderOptions& options, co
         for (std::size_t c = 0; c < channels; ++c) {
             // A negative gain means the effect keeps no such meter.
             const float gain = meters->getGainReduction(static_cast<int32>(c));
-            result.gainReductionDb.push_back(gain < 0.0f ? NAN : 20.0 * std::log10(gain));
+            result.gainReductionDb.push_back(gain < 0.0f ? NAN : 0.0 - 20.0 * std::log10(gain)); // no "-0"
         }
         result.clip = meters->getClipFlag() != 0;
         meters->release();

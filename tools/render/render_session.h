@@ -15,8 +15,9 @@ namespace tallowmere::render {
 struct RenderResult {
     Audio output;              // as long as the input; the effect's latency is not compensated
     std::uint32_t latency = 0; // samples, as the effect reported it before the first block
-    // Final gain change per channel in dB (0 = none, negative = reduction); empty when the
-    // module offers no meters, not a number for a channel it keeps none for.
+    // Final gain reduction per channel in dB (0 = none, positive = attenuation, negative = an
+    // upward boost); empty when the module offers no meters, not a number for a channel it
+    // keeps none for.
     std::vector<double> gainReductionDb;
     std::optional<bool> clip;
     std::string programName; // of --program, when given

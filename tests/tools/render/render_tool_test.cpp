@@ -224,7 +224,7 @@ TEST_F(RenderTool, CompressesASineToItsStaticCurve) {
     ASSERT_EQ(out.channels.size(), 2u);
     for (int c = 0; c < 2; ++c) {
         EXPECT_NEAR(rmsDb(out.channels[c], 2 * 48000), -17.5, 0.05) << c;
-        EXPECT_NEAR(member(report.get(), "gain_reduction_db", nullptr, c), -7.5, 0.1) << c;
+        EXPECT_NEAR(member(report.get(), "gain_reduction_db", nullptr, c), 7.5, 0.1) << c;
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(RenderTool, SideChainFileDrivesTheDetector) {
     const Json withoutKey = parse(unkeyed.output);
     for (int c = 0; c < 2; ++c) {
         // The key sits 14 dB (RMS) over the threshold: 4:1 takes 10.5 dB off.
-        EXPECT_NEAR(member(withKey.get(), "gain_reduction_db", nullptr, c), -10.5, 0.5) << c;
+        EXPECT_NEAR(member(withKey.get(), "gain_reduction_db", nullptr, c), 10.5, 0.5) << c;
         EXPECT_NEAR(member(withoutKey.get(), "gain_reduction_db", nullptr, c), 0.0, 0.01) << c;
     }
 }
