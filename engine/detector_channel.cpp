@@ -232,6 +232,14 @@ struct Stages {
 // y*releaseType (below y) or the slow part's own decay would otherwise overshoot whenever the
 // input dips by less than one release step, and the next sample, rising again, would jump
 // back: a steady key with the slightest noise on it made the gain alternate sample by sample.
+//
+// Only a positive input is scaled by the release type. A negative gain change (a boost from an
+// upward mode) times the type lies above the input, so a fall toward it would stop short of the
+// boost, or with type 0 never leave zero: there the fall goes to the input itself.
+[[gnu::always_inline]] inline double releaseTarget(double y, double releaseType) {
+    return y >= 0.0 ? y * releaseType : y;
+}
+
 template <class S>
 [[gnu::always_inline]] inline double releaseStage(double y, double& q, double& s,
                                                   const DomainCoeffs& k, double releaseType) {
@@ -242,14 +250,15 @@ template <class S>
             s = moveToward(s, y * k.charge, k.slow, k.slowKeep);
             q = y - s;
         } else {
-            const double target = y * releaseType;
+            const double target = releaseTarget(y, releaseType);
             const double newS = s * k.slowKeep + k.release * k.charge * (q - target);
             q = std::max(moveToward(q, target, k.release, k.releaseKeep), y - newS);
             s = newS;
         }
         s = flushState(s);
     } else {
-        q = y >= q ? y : std::max(y, moveToward(q, y * releaseType, k.release, k.releaseKeep));
+        q = y >= q ? y
+                   : std::max(y, moveToward(q, releaseTarget(y, releaseType), k.release, k.releaseKeep));
     }
     q = flushState(q);
     return q + s;

@@ -70,8 +70,10 @@ private:
                 s = towards(s, y * d, c);
                 q = y - s;
             } else {
-                const double newS = s + b * d * (q - y * t2) - c * s;
-                q = towards(q, y * t2, b);
+                // A boost (negative change) falls toward itself, whatever the type.
+                const double target = y >= 0.0 ? y * t2 : y;
+                const double newS = s + b * d * (q - target) - c * s;
+                q = towards(q, target, b);
                 s = newS;
                 // The fall stops where it meets the input.
                 q = std::max(q, y - s);

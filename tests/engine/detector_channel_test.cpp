@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -447,6 +448,49 @@ TEST(DetectorTiming, AutoReleaseFallsStopOnTheInput) {
                     ASSERT_GE(out, input[i] * (1.0 - 1e-15)) << c.arrangement << " type " << type
                                                              << " share " << share << " at " << i;
                 }
+            }
+        }
+    }
+}
+
+TEST(DetectorTiming, UpwardBoostComesInAtTheReleaseRateForEveryReleaseType) {
+    // Upward compression (inverted expansion 0.5, threshold -20 dB) on a key 10 dB under the
+    // threshold asks for a 5 dB boost, a negative gain change. From rest the change falls from
+    // 0 toward -5 dB as a one-pole at the release coefficient, whatever the release type (a
+    // fall toward type*input would stop short of the boost, or never leave 0 with type 0); a
+    // loud key then takes the boost away at the instant attack. With automatic release the
+    // boost settles on the same -5 dB, never beyond it.
+    Curve upward;
+    upward.ratio = 0.0; // nothing above the threshold
+    upward.invertExpansion = true;
+    upward.expansion = 0.5;
+    DetectorSettings s = instantSettings();
+    s.releaseMs = 10.0;
+    const double b = onePole(10.0, 48000.0);
+    // Four seconds: long enough for the slow part of automatic release (500 ms) to settle.
+    constexpr size_t kQuiet = 192000;
+    const auto key = concat(constant(kQuiet, keyOver(-10.0)), constant(100, keyOver(10.0)));
+    for (const SteadyCase& c : kArrangements) {
+        for (double type : {0.0, 0.5, 1.0}) {
+            for (bool autoRelease : {false, true}) {
+                s.autoRelease = autoRelease;
+                auto ch = makeChannel(s, 48000.0, upward);
+                ch->setTimingShape(c.coupled, 0.0, type, c.attackFirst, 0.0);
+                const auto gains = run(*ch, key, 17);
+                const std::string what = std::string(c.arrangement) + ", release type " +
+                                         std::to_string(type) +
+                                         (autoRelease ? ", automatic release" : "");
+                if (!autoRelease) {
+                    for (int n : {1, 10, 100, 1000})
+                        EXPECT_NEAR(reductionDb(gains[n - 1]), -5.0 * (1.0 - std::pow(1.0 - b, n)),
+                                    1e-9) << what << " after " << n;
+                }
+                double deepest = 0.0;
+                for (size_t i = 0; i < kQuiet; ++i)
+                    deepest = std::min(deepest, reductionDb(gains[i]));
+                EXPECT_GE(deepest, -5.0 - 1e-9) << what;
+                EXPECT_NEAR(reductionDb(gains[kQuiet - 1]), -5.0, 1e-6) << what;
+                EXPECT_NEAR(reductionDb(gains[kQuiet]), 0.0, 1e-9) << what;
             }
         }
     }

@@ -228,6 +228,20 @@ TEST_F(RenderTool, CompressesASineToItsStaticCurve) {
     }
 }
 
+TEST_F(RenderTool, FactoryUpwardPresetLiftsAQuietSine) {
+    // "Upward Detail Lift": 2:1 upward below -35 dBFS with a 6 dB knee and 10 dB depth. A
+    // -50 dBFS RMS sine is 15 dB under the threshold, past the knee: lifted by 7.5 dB.
+    const ToolRun run = runTool(plugin() + "--json --rate 48000 --program 5 --signal sine:1000:-50:3 " + file("out.wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Json report = parse(run.output);
+    const Wav out = readWav(file("out.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_NEAR(rmsDb(out.channels[c], 2 * 48000), -42.5, 0.1) << c;
+        EXPECT_NEAR(member(report.get(), "gain_reduction_db", nullptr, c), -7.5, 0.15) << c;
+    }
+}
+
 TEST_F(RenderTool, BypassWithEveryDelayReportsAndDelaysByTheSameLatency) {
     const ToolRun run = runTool(plugin() + "--json --rate 48000 --signal sine:997:-6:1 --set kBypass=1 --set kOversample=1 "
                                        "--set kTDLookahead=10 --set kCLEnable=1 --set kSplitEQ=1 " + file("out.wav"));
