@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows binaries with MinGW-w64 into build-mingw/ and runs their test suites
-# under wine64 in a fresh wine prefix. Exits non-zero on any failure. scripts/test.sh runs it
-# after the native suites (TALLOWMERE_SKIP_WINDOWS=1 skips it there).
+# under wine64 in a fresh wine prefix, then renders a fixed set of configurations through the
+# Windows module under wine and through the Linux module (build/) and compares them sample by
+# sample. Exits non-zero on any failure. scripts/test.sh runs it after the native suites
+# (TALLOWMERE_SKIP_WINDOWS=1 skips it there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -56,7 +58,7 @@ step "Cross-build into $BUILD"
 cmake -S . -B "$BUILD" -G Ninja --toolchain cmake/toolchain-mingw64.cmake --no-warn-unused-cli \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DTALLOWMERE_WERROR=ON -DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_FUZZ=OFF \
-    -DTALLOWMERE_BUILD_TOOLS=OFF -DTALLOWMERE_TEST_WHOLE_SUITES=ON >/dev/null
+    -DTALLOWMERE_BUILD_TOOLS=ON -DTALLOWMERE_TEST_WHOLE_SUITES=ON >/dev/null
 cmake --build "$BUILD" -j "$(jobs_count)"
 
 step "Tests under wine, in a fresh prefix"
@@ -70,5 +72,17 @@ if ctest --test-dir "$BUILD" -N -L window | grep -q '^Total Tests: [1-9]'; then
     step "Window tests under wine and xvfb-run"
     xvfb-run -a scripts/test-windows.sh --run-suites -L window
 fi
+
+step "Windows module against the Linux module: the same renders"
+# The native renderer and module: built already when scripts/test.sh runs this.
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(jobs_count)" --target tallowmere_render_raw tallowmere_vst3
+parity=$BUILD/parity
+rm -rf "$parity"
+build/bin/tallowmere-render-raw signals "$parity/signals"
+build/bin/tallowmere-render-raw render build/Tallowmere.vst3 "$parity/signals" "$parity/linux"
+scripts/wine-run.sh "$WINEPREFIX" "$BUILD/bin/tallowmere-render-raw.exe" render "$BUILD/Tallowmere.vst3" \
+    "$parity/signals" "$parity/windows"
+build/bin/tallowmere-render-raw compare "$parity/linux" "$parity/windows"
 
 step "Windows suites passed"
