@@ -13,7 +13,9 @@ seconds=${FUZZ_SECONDS:-60}
 build=build-fuzz
 mkdir -p "$build/logs"
 
+# Line tables only: file and line in the sanitizers' reports, without the cost of full debug information.
 if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
         -DTALLOWMERE_FUZZ=ON -DTALLOWMERE_SANITIZE=address,undefined -DTALLOWMERE_BUILD_TESTS=OFF \
         -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_BUILD_TOOLS=OFF &&
        cmake --build "$build" -j "$(jobs_count)" --target fuzzers; } >"$build/logs/build.log" 2>&1; then
