@@ -6,6 +6,7 @@
 #include "core/param_enum.h"
 #include "core/param_enum_registry.h"
 #include "core/plug_display.h"
+#include "core/state_document.h"
 #include "platform/os/clock.h"
 #include "platform/os/product.h"
 #include "platform/os/resources.h"
@@ -13,6 +14,8 @@
 #include "platform/vst2/text_copy.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -227,8 +230,12 @@ void Plug::setProgram(VstInt32 program) {
 
 JsonPtr Plug::stateToJSON(bool isPreset) {
     JsonPtr document = PlugBaseJSON::stateToJSON(isPreset);
-    if (iPlugEditor* hooks = editorHooks(); hooks && document)
+    if (!document)
+        return document;
+    if (iPlugEditor* hooks = editorHooks())
         hooks->writeGuiState(document.get(), isPreset);
+    else if (!isPreset)
+        writeCurrentSelection(document.get());
     return document;
 }
 
@@ -238,8 +245,50 @@ JsonPtr Plug::stateFromJSON(std::string_view text, bool isPreset) {
         loading = true;
         hooks->readGuiState(document.get(), isPreset);
         loading = false;
+    } else if (!isPreset && tallowmere::isUsableDocument(document.get(), false)) {
+        readCurrentSelection(document.get());
     }
     return document;
+}
+
+// Without the editor nothing else keeps which program and row were current, and a reopened
+// session would sound like program 0. The members are the ones the editor writes in its
+// "settings", so a state moves between builds with and without it.
+void Plug::writeCurrentSelection(cJSON* document) {
+    cJSON* settings = cJSON_AddObjectToObject(document, "settings");
+    if (!settings)
+        return;
+    cJSON_AddNumberToObject(settings, "currentAB", getCurrentRow());
+    cJSON_AddNumberToObject(settings, "currentPreset", getProgram());
+}
+
+void Plug::readCurrentSelection(const cJSON* document) {
+    const cJSON* settings = tallowmere::findMember(document, "settings");
+    auto index = [settings](const char* name) -> VstInt32 {
+        const cJSON* member = tallowmere::findMember(settings, name);
+        return cJSON_IsNumber(member) && std::isfinite(member->valuedouble) ? member->valueint : -1;
+    };
+    const VstInt32 program = index("currentPreset");
+    const VstInt32 row = index("currentAB");
+    const bool programKnown = programSlot(program) != nullptr;
+    const bool rowKnown = rowSlot(row) != nullptr;
+    if (!programKnown && !rowKnown)
+        return;
+    if (programKnown)
+        setCurrentProgramIndex(program);
+    if (rowKnown)
+        currentRow = row;
+    // Every edit reaches the current program, so its stored values are the sound that was saved;
+    // applying them also writes the current row, which keeps what the bank holds for it.
+    ProgramSlot& currentRowSlot = *rowSlot(currentRow);
+    std::array<float, kNumParams> kept{};
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        kept[static_cast<std::size_t>(i)] = currentRowSlot.getValue(i);
+    setProgram(curProgram);
+    for (VstInt32 i = 0; i < kNumParams; ++i) {
+        if (i != kABBank) // reads the row it selects, as everywhere else
+            currentRowSlot.setValue(i, kept[static_cast<std::size_t>(i)]);
+    }
 }
 
 void Plug::applyGlobalPreferences() {

@@ -99,6 +99,8 @@ public:
     float getGainReduction(VstInt32 channel) override;
     bool getClipFlag() override;
     void setClipFlag(bool clipped) override;
+    // The editor's state travels in the document; without an editor a bank document carries the
+    // current program and compare row itself.
     tallowmere::JsonPtr stateToJSON(bool isPreset) override;
     tallowmere::JsonPtr stateFromJSON(std::string_view text, bool isPreset) override;
     // Bypass as the parameter, without telling the host.
@@ -137,6 +139,11 @@ protected:
 private:
     template <class Sample>
     void runBlock(Sample** inputs, Sample** outputs, VstInt32 frames);
+    // Without an editor: the current program and compare row as "settings" of a bank document,
+    // and back (the program applied, the row's stored values kept); absent, out-of-range or
+    // non-numeric members change nothing.
+    void writeCurrentSelection(cJSON* document);
+    void readCurrentSelection(const cJSON* document);
     // Audio side (or audio stopped): the parameter table and preferences into the engine.
     void applySettings();
 

@@ -752,3 +752,105 @@ TEST_F(PlugTest, CreateEffectInstanceMakesTheProductsEffectTickedByTheIdleTimer)
     effect.reset();
     EXPECT_EQ(PlugBase::registeredInstanceCount(), before);
 }
+
+// ---- The current program and compare row in the saved state ----
+
+namespace {
+
+std::string bankChunkOf(Plug& plug) {
+    void* data = nullptr;
+    const VstInt32 size = plug.getChunk(&data, false);
+    return size > 0 && data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : "";
+}
+
+bool loadBank(Plug& plug, std::string text) {
+    text.push_back('\0');
+    return plug.loadChunk(text.data(), text.size(), false);
+}
+
+} // namespace
+
+TEST_F(PlugTest, ASavedSessionReopensOnItsProgramRowAndValues) {
+    // Programs and rows that all differ, then program 5 and row 3 current with one more edit:
+    // what a host saves with the project and gives a new instance when the project reopens.
+    for (VstInt32 p = 0; p < kNumPrograms; ++p) {
+        plug->setProgram(p);
+        plug->setParameter(kIpTrim, static_cast<float>(p) / 20.0f);
+    }
+    plug->setProgram(5);
+    for (VstInt32 r = 0; r < 8; ++r) {
+        plug->selectRow(r);
+        plug->setParameter(kDynThresh, 0.25f + static_cast<float>(r) / 16.0f);
+    }
+    plug->selectRow(3);
+    plug->setParameter(kGain, 0.75f);
+    std::vector<float> expected(kNumParams);
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        expected[i] = plug->getParameter(i);
+    EXPECT_FLOAT_EQ(expected[kABBank], 3.0f / 8.0f);
+    const std::string chunk = bankChunkOf(*plug);
+
+    PlugProbe reopened(&RecordingHost::callback);
+    ASSERT_EQ(reopened.getProgram(), 0);
+    ASSERT_TRUE(reopened.loadChunk(chunk.data(), chunk.size(), false));
+    EXPECT_EQ(reopened.getProgram(), 5);
+    EXPECT_EQ(reopened.getCurrentRow(), 3);
+    for (VstInt32 i = 0; i < kNumParams; ++i) {
+        EXPECT_NEAR(reopened.getParameter(i), expected[i], 5e-7) << paramNameAt(static_cast<std::size_t>(i));
+    }
+    // The reopened state saves as the same bytes.
+    EXPECT_EQ(bankChunkOf(reopened), chunk);
+}
+
+TEST_F(PlugTest, ABankNamesItsCurrentProgramAndRowAsTheProductEditorDoes) {
+    auto bank = [](const std::string& settings) {
+        return R"({"presets":[{"parameters":{"kGain":0.1}},{"parameters":{"kGain":0.2}},)"
+               R"({"parameters":{"kGain":0.3}}],"ab":[{"parameters":{"kGain":0.6}},{"parameters":{"kGain":0.7}},)"
+               R"({"parameters":{"kGain":0.8}}])" +
+               settings + "}";
+    };
+    struct Case {
+        const char* settings;
+        VstInt32 program, row;
+        float gain;
+    };
+    const Case cases[] = {
+        {R"(,"settings":{"currentAB":2,"currentPreset":1})", 1, 2, 0.2f},  // program 1's values
+        {R"(,"SETTINGS":{"CurrentPreset":2})", 2, 0, 0.3f},  // letter case does not matter
+        {R"(,"settings":{"currentAB":1})", 0, 1, 0.1f},
+        {"", 0, 0, 0.1f},                                     // older banks keep program and row
+        {R"(,"settings":{"currentAB":8,"currentPreset":16})", 0, 0, 0.1f},   // out of range
+        {R"(,"settings":{"currentAB":-1,"currentPreset":-1})", 0, 0, 0.1f},
+        {R"(,"settings":{"currentAB":"2","currentPreset":[1]})", 0, 0, 0.1f}, // not numbers
+        {R"(,"settings":5)", 0, 0, 0.1f},
+    };
+    for (const Case& c : cases) {
+        PlugProbe effect(&RecordingHost::callback);
+        ASSERT_TRUE(loadBank(effect, bank(c.settings))) << c.settings;
+        EXPECT_EQ(effect.getProgram(), c.program) << c.settings;
+        EXPECT_EQ(effect.getCurrentRow(), c.row) << c.settings;
+        EXPECT_FLOAT_EQ(effect.getParameter(kGain), c.gain) << c.settings;
+        EXPECT_FLOAT_EQ(effect.getParameter(kABBank), static_cast<float>(c.row) / 8.0f) << c.settings;
+        // The rows keep what the bank holds for them, the current one included.
+        for (VstInt32 r : {0, 1, 2}) {
+            effect.selectRow(r);
+            EXPECT_FLOAT_EQ(effect.getParameter(kGain), 0.6f + 0.1f * static_cast<float>(r)) << c.settings;
+        }
+    }
+
+    // A preset never changes the current program or row, and a document with nothing else to
+    // load changes nothing at all.
+    PlugProbe effect(&RecordingHost::callback);
+    effect.setProgram(4);
+    const float gain = effect.getParameter(kGain);
+    const std::string before = bankChunkOf(effect);
+    std::string preset = R"({"parameters":{"kGain":0.5},"settings":{"currentAB":2,"currentPreset":1}})";
+    preset.push_back('\0');
+    ASSERT_TRUE(effect.loadChunk(preset.data(), preset.size(), true));
+    EXPECT_EQ(effect.getProgram(), 4);
+    EXPECT_EQ(effect.getCurrentRow(), 0);
+    effect.setParameter(kGain, gain);
+    EXPECT_EQ(bankChunkOf(effect), before);
+    EXPECT_FALSE(loadBank(effect, R"({"settings":{"currentAB":2,"currentPreset":1}})"));
+    EXPECT_EQ(bankChunkOf(effect), before);
+}
