@@ -118,6 +118,14 @@ void ClipLimiter::run(double* const* buffers, int frames) {
             peak = std::max(peak, older);
         }
         hold = (hold + 1) & holdMask;
+        // The sample leaving the delay now is W old, one more than the hold spans: its own
+        // peak must be in the gain it meets, or a fast release lets it out unlimited.
+        const int read = (delayPos - w) & kRingMask;
+        if (w > 0) {
+            peak = std::max(peak, std::fabs(ring1[read]));
+            if constexpr (Stereo)
+                peak = std::max(peak, std::fabs(ring2[read]));
+        }
 
         // Static gain: a hard ceiling, or below it the soft curve u + s*(u - u^3), whose gain
         // is 1 + s*(1 - u^2); silence leaves the gain at 1.
@@ -148,7 +156,6 @@ void ClipLimiter::run(double* const* buffers, int frames) {
         gain = g;
 
         const double out = g * outputGain;
-        const int read = (delayPos - w) & kRingMask;
         ring1[delayPos] = ch1[i];
         ch1[i] = out * ring1[read];
         if constexpr (Stereo) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +68,28 @@ TEST(ClipLimiterGain, AFullWindowBringsAnIsolatedPeakOutAtTheCeiling) {
         ASSERT_LE(std::fabs(out[i]), db(-1.0) + 1e-7) << i;
     // Before the peak's window the quiet signal passes unchanged, delayed.
     EXPECT_NEAR(out[600], 0.1, 1e-15);
+}
+
+TEST(ClipLimiterGain, NoPeakPassesTheCeilingWhateverTheWindowAndRelease) {
+    // The signal comes out W samples late, so the gain it meets must already hold its peak:
+    // with a fast release a gain held over only the W newest samples lets the peak through.
+    // Windows of 1..3 do not smooth; 4, 8 and 64 split into averages of exactly 3W/4 and W/4,
+    // which keep unity gain, so the first peak comes out exactly at the ceiling.
+    for (int w : {1, 2, 3, 4, 8, 64}) {
+        for (double releaseMs : {0.0, 1.0}) {
+            SCOPED_TRACE("window " + std::to_string(w) + ", release " + std::to_string(releaseMs));
+            Limiter l(w / 512.0, releaseMs, 0.0, 0.0, 0.0);
+            ASSERT_EQ(l.clip->clipWindow, w);
+            std::vector<double> x(600, 0.1);
+            x[300] = 2.0;
+            x[301] = -1.5;
+            x[400] = 1.25;
+            const std::vector<double> out = l.run(x, 7);
+            EXPECT_NEAR(out[300 + w], 1.0, 1e-12);
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_LE(std::fabs(out[i]), 1.0 + 1e-12) << i;
+        }
+    }
 }
 
 TEST(ClipLimiterGain, BelowTheCeilingTheSignalOnlyWaits) {
