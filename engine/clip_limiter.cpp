@@ -78,6 +78,10 @@ void ClipLimiter::process(double* const* buffers, int frames, int channels) {
 
 template <bool Stereo>
 void ClipLimiter::run(double* const* buffers, int frames) {
+    // Hold levels that join a wider window start empty: what they kept from an earlier, wider
+    // window would limit the signal again for old peaks.
+    if (holdLevels > blockHoldLevels)
+        std::fill(holdCascade + (1 << blockHoldLevels) - 1, holdCascade + (1 << holdLevels) - 1, 0.0);
     blockHoldSize = holdSize;
     blockHoldLevels = holdLevels;
     blockHoldOffset = holdOffset;

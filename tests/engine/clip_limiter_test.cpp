@@ -147,4 +147,18 @@ TEST(ClipLimiterWindow, AWindowChangeTakesEffectAtTheNextBlock) {
         ASSERT_NEAR(second[i], x[1000 + i - 512], 1e-15) << i;
 }
 
+TEST(ClipLimiterWindow, AWiderWindowDoesNotBringBackOldPeaks) {
+    // Peaks under a 64-sample window, a quiet stretch without a window, then the window back
+    // while still quiet: the quiet signal below the ceiling passes at unity gain.
+    Limiter l(64.0 / 512.0, 0.0, 0.0, 0.0, 0.0);
+    l.run(std::vector<double>(200, 2.0), 50);
+    for (double basis : {0.0, 3.0 / 512.0, 64.0 / 512.0}) {
+        SCOPED_TRACE(basis);
+        l.clip->configure(true, basis, 0.0, 0.0, 0.0, 0.0, false);
+        const std::vector<double> out = l.run(std::vector<double>(300, 0.5), 50);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], 0.5, 1e-12) << i;
+    }
+}
+
 } // namespace

@@ -618,6 +618,24 @@ TEST(DetectorLevel, HoldTakesTheMaximumOfTheLastSamples) {
     }
 }
 
+TEST(DetectorLevel, ALongerHoldDoesNotBringBackOldPeaks) {
+    // Loud under a 100-sample hold, quiet without one, then the hold back on while still
+    // quiet: the held level is the quiet one, not a peak from before the hold was shortened.
+    Curve c;
+    c.thresholdDb = -120.0;
+    DetectorSettings s = instantSettings();
+    s.holdMs = 100.0; // 100 samples at 1000 Hz
+    auto ch = makeChannel(s, 1000.0, c);
+    run(*ch, constant(300, 1.0), 64);
+    for (double holdMs : {0.0, 3.0, 100.0}) {
+        s.holdMs = holdMs;
+        ch->updateTiming(s, 1000.0);
+        const auto gains = run(*ch, constant(300, 0.001), 17);
+        for (size_t i = 0; i < gains.size(); ++i)
+            ASSERT_NEAR(gains[i] * 1e6 * 0.001, 1.0, 1e-9) << "hold " << holdMs << " at " << i;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Gain smoothing
 
