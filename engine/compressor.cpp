@@ -181,6 +181,7 @@ void compressor::reset() {
     osDelayPos = lookaheadPos = splitDelayPos = latencyPos = clipDryPos = 0;
     ranOversampled = false;
     ranSplitMode = kSplitOff;
+    ranKeyDelay = false;
     ranClipPre = ranClipPost = false;
     ranChannel[0] = ranChannel[1] = false;
     ranChannels = kMaxChannels; // every ring is silent now

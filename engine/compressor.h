@@ -309,6 +309,7 @@ private:
     // rather than from what its rings held when it stopped.
     bool ranOversampled = false;
     int ranSplitMode = kSplitOff;
+    bool ranKeyDelay = false;
     bool ranClipPre = false, ranClipPost = false;
     bool ranChannel[2] = {}; // through the converters
     int ranChannels = 0;

@@ -253,6 +253,12 @@ void compressor::clearStaleState() {
         firConvolver->reset();
     }
     ranSplitMode = b.splitMode;
+    // The key's own split delay runs only while the key is taken before the FIR.
+    const bool keyDelay = b.splitMode != kSplitOff && (b.haveKey || !preEQ);
+    if (keyDelay && !ranKeyDelay)
+        for (int ch = 0; ch < kMaxChannels; ++ch)
+            clearRing(splitDelayRings[4 + ch]);
+    ranKeyDelay = keyDelay;
 
     if (b.clipPre && !ranClipPre) {
         clipLimiter.reset();

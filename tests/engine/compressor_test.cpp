@@ -295,4 +295,29 @@ TEST(CompressorReset, StagesSwitchedBackOnReplayNothing) {
     }
 }
 
+// In a split mode the key waits in its own ring for the FIR, but only while it is taken before
+// the FIR (main filters after the key, or an external key). Taken again after a stretch in
+// which the ring stood still, the key must not be what the ring kept from back then.
+TEST(CompressorReset, TheSplitKeyDelayReplaysNoOldKey) {
+    const std::vector<double> loud = randomSignal(3000, 15), b = randomSignal(3000, 16);
+    const std::vector<double> silence(3000, 0.0);
+    auto used = makeEngine(), fresh = makeEngine();
+    for (compressor* e : {used.get(), fresh.get()}) {
+        // Instant timing: the gain depends on the key alone, not on the engine's past.
+        e->detectorSettings.attackMs = e->detectorSettings.releaseMs = 0.0;
+        ownChannelKeys(*e);
+        setCompression(*e, -20.0, 0.75);
+        e->setMainFilters(false, 20000.0, 12, false, 20.0, 12, kSplitPL);
+        e->setMix(100.0, 0.0, 0.0);
+    }
+    runDouble(*used, {loud, loud}, 500); // the key ring holds the loud key
+    used->preEQ = true;                  // the key comes after the FIR: the ring stands still
+    runDouble(*used, {silence, silence}, 500);
+    used->preEQ = false;
+    // The same number of samples, all silent, so that every ring position matches.
+    runDouble(*fresh, {silence, silence}, 500);
+    runDouble(*fresh, {silence, silence}, 500);
+    EXPECT_EQ(runDouble(*used, {b, b}, 500), runDouble(*fresh, {b, b}, 500));
+}
+
 } // namespace
