@@ -184,6 +184,7 @@ void compressor::reset() {
     ranKeyDelay = false;
     ranClipPre = ranClipPost = false;
     ranChannel[0] = ranChannel[1] = false;
+    ranGain[0] = ranGain[1] = false;
     ranChannels = kMaxChannels; // every ring is silent now
 }
 

@@ -312,6 +312,7 @@ private:
     bool ranKeyDelay = false;
     bool ranClipPre = false, ranClipPost = false;
     bool ranChannel[2] = {}; // through the converters
+    bool ranGain[2] = {};    // through the detector and the channel's filters
     int ranChannels = 0;
     // Any-thread reading of the clip limiter's gain.
     std::atomic<float> clipGainReading{1.0f};

@@ -229,6 +229,18 @@ void compressor::clearStaleState() {
     }
     ranChannels = channels;
 
+    // A bypassed channel's detector and filters stand still: back on, it starts from rest
+    // rather than from the gain and filter states of when it was bypassed.
+    for (int ch = 0; ch < kMaxChannels; ++ch) {
+        const bool runs = ch < channels && !b.channelBypass[ch];
+        if (runs && !ranGain[ch]) {
+            detectors[ch].reset();
+            for (auto* pair : {mainHPF, mainLPF, dryLPF})
+                pair[ch].resetState();
+        }
+        ranGain[ch] = runs;
+    }
+
     if (b.oversample && !ranOversampled) {
         for (auto& ring : osDelayRings)
             clearRing(ring);

@@ -320,4 +320,26 @@ TEST(CompressorReset, TheSplitKeyDelayReplaysNoOldKey) {
     EXPECT_EQ(runDouble(*used, {b, b}, 500), runDouble(*fresh, {b, b}, 500));
 }
 
+// A bypassed channel's detector and filters stand still; switched back on, the channel starts
+// from rest as after a reset, not from the gain and filter states of when it was bypassed.
+TEST(CompressorReset, AChannelSwitchedBackOnStartsFromRest) {
+    const std::vector<double> loud = randomSignal(3000, 17), b = randomSignal(3000, 18);
+    const std::vector<double> silence(3000, 0.0);
+    auto used = makeEngine(), fresh = makeEngine();
+    for (compressor* e : {used.get(), fresh.get()}) {
+        ownChannelKeys(*e);
+        setCompression(*e, -20.0, 0.75);
+        e->setMainFilters(false, 20000.0, 12, true, 80.0, 12, kSplitOff);
+        e->setDryFilter(5000.0, 12);
+        e->setMix(50.0, 100.0, 0.0); // the dry path is heard too
+    }
+    runDouble(*used, {loud, loud}, 500); // the second channel compresses hard
+    used->channelBypass[1] = true;
+    runDouble(*used, {silence, silence}, 500);
+    used->channelBypass[1] = false;
+    runDouble(*fresh, {silence, silence}, 500);
+    runDouble(*fresh, {silence, silence}, 500);
+    EXPECT_EQ(runDouble(*used, {b, b}, 500)[1], runDouble(*fresh, {b, b}, 500)[1]);
+}
+
 } // namespace
