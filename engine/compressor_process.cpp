@@ -264,6 +264,12 @@ void compressor::clearStaleState() {
         }
         firConvolver->reset();
     }
+    // The main high- and low-pass stood still while the FIR ran in their place.
+    if (b.splitMode == kSplitOff && ranSplitMode != kSplitOff)
+        for (int ch = 0; ch < kMaxChannels; ++ch) {
+            mainHPF[ch].resetState();
+            mainLPF[ch].resetState();
+        }
     ranSplitMode = b.splitMode;
     // The key's own split delay runs only while the key is taken before the FIR.
     const bool keyDelay = b.splitMode != kSplitOff && (b.haveKey || !preEQ);

@@ -342,4 +342,27 @@ TEST(CompressorReset, AChannelSwitchedBackOnStartsFromRest) {
     EXPECT_EQ(runDouble(*used, {b, b}, 500)[1], runDouble(*fresh, {b, b}, 500)[1]);
 }
 
+// The main high- and low-pass stand still while a split mode runs the FIR instead; with the
+// split mode off again they start from rest, not from the audio of when the split mode began.
+TEST(CompressorReset, MainFiltersBackFromASplitModeStartFromRest) {
+    const std::vector<double> loud = randomSignal(3000, 19), b = randomSignal(3000, 20);
+    const std::vector<double> silence(3000, 0.0);
+    auto used = makeEngine(), fresh = makeEngine();
+    const auto split = [](compressor& e, int mode) {
+        e.setMainFilters(true, 2000.0, 24, true, 80.0, 24, mode);
+    };
+    for (compressor* e : {used.get(), fresh.get()}) {
+        split(*e, kSplitOff);
+        runDouble(*e, {silence, silence}, 500); // the designs have ramped in
+    }
+    runDouble(*used, {loud, loud}, 500);
+    runDouble(*fresh, {silence, silence}, 500);
+    for (compressor* e : {used.get(), fresh.get()}) {
+        split(*e, kSplitPL);
+        runDouble(*e, {silence, silence}, 500);
+        split(*e, kSplitOff);
+    }
+    EXPECT_EQ(runDouble(*used, {b, b}, 500), runDouble(*fresh, {b, b}, 500));
+}
+
 } // namespace
