@@ -135,13 +135,25 @@ bool VST3Wrap::hasSideChain() const {
 
 void VST3Wrap::rebuildAudioBuses(SpeakerArrangement arrangement, const char* inName, const char* outName,
                                  SpeakerArrangement key) {
+    // A bus the host has activated stays active through a new arrangement (hosts need not
+    // activate it again, and many set the arrangement after activating); new buses start inactive.
+    const auto wasActive = [](const tallowmere::vst3::BusList& list, int32 index) {
+        const tallowmere::vst3::Bus* bus = list.at(index);
+        return bus && bus->active;
+    };
+    const bool inActive = wasActive(audioInputs, 0);
+    const bool keyActive = key != 0 && wasActive(audioInputs, 1);
+    const bool outActive = wasActive(audioOutputs, 0);
     removeAudioBuses();
     audioInputs.addAudio(inName, arrangement, kMain, BusInfo::kDefaultActive);
-    if (key != 0)
+    audioInputs.at(0)->active = inActive;
+    if (key != 0) {
         audioInputs.addAudio("Sidechain", key, kAux, BusInfo::kDefaultActive);
+        audioInputs.at(1)->active = keyActive;
+    }
     audioOutputs.addAudio(outName, arrangement, kMain, BusInfo::kDefaultActive);
-    // New buses start inactive until the host activates them.
-    sideChainActive = false;
+    audioOutputs.at(0)->active = outActive;
+    sideChainActive = keyActive;
 }
 
 tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
@@ -404,10 +416,26 @@ void VST3Wrap::processAudio(ProcessData& data, Sample** (*buffersOf)(AudioBusBuf
                 inputs[3] = key[1];
         }
     }
-    if constexpr (sizeof(Sample) == sizeof(float))
-        core->processReplacing(inputs, outputs, data.numSamples);
-    else
-        core->processDoubleReplacing(inputs, outputs, data.numSamples);
+    // Hosts may hand over more samples than the maximum they set up. The effect's buffers hold
+    // its block size only (a longer block would make it allocate here), so it gets pieces of at
+    // most that size.
+    const int32 total = data.numSamples;
+    const int32 blockSize = core->getBlockSize();
+    const int32 most = blockSize > 0 ? blockSize : total;
+    Sample* pieceInputs[kMaxChannels] = {};
+    Sample* pieceOutputs[kMaxChannels] = {};
+    for (int32 done = 0; done < total;) {
+        const int32 frames = std::min(most, total - done);
+        for (int32 c = 0; c < kMaxChannels; ++c) {
+            pieceInputs[c] = inputs[c] ? inputs[c] + done : nullptr;
+            pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
+        }
+        if constexpr (sizeof(Sample) == sizeof(float))
+            core->processReplacing(pieceInputs, pieceOutputs, frames);
+        else
+            core->processDoubleReplacing(pieceInputs, pieceOutputs, frames);
+        done += frames;
+    }
 }
 
 tresult PLUGIN_API VST3Wrap::process(ProcessData& data) {

@@ -206,6 +206,32 @@ TEST_F(VST3WrapTest, BusArrangements) {
     EXPECT_EQ(effect->getAeffect()->numOutputs, 2);
 }
 
+// Hosts may activate the buses first and set the arrangement afterwards: an active bus stays
+// active through a new arrangement, so the key still reaches the effect.
+TEST_F(VST3WrapTest, ActiveBusesStayActiveThroughANewArrangement) {
+    for (const bool monoFirst : {false, true}) {
+        SCOPED_TRACE(monoFirst ? "mono, then stereo" : "stereo, then mono");
+        make();
+        SpeakerArrangement first = monoFirst ? SpeakerArr::kMono : SpeakerArr::kStereo;
+        SpeakerArrangement second = monoFirst ? SpeakerArr::kStereo : SpeakerArr::kMono;
+        SpeakerArrangement firstIns[2] = {first, first};
+        ASSERT_EQ(wrap->setBusArrangements(firstIns, 2, &first, 1), kResultOk);
+        for (const BusDirection dir : {kInput, kOutput})
+            for (int32 bus = 0; bus < wrap->getBusCount(kAudio, dir); ++bus)
+                ASSERT_EQ(wrap->activateBus(kAudio, dir, bus, true), kResultOk);
+        SpeakerArrangement secondIns[2] = {second, second};
+        ASSERT_EQ(wrap->setBusArrangements(secondIns, 2, &second, 1), kResultOk);
+        setup();
+        const int mains = monoFirst ? 2 : 1;
+        AudioBlock block(mains, mains, 17, false);
+        ASSERT_EQ(wrap->process(block.data()), kResultOk);
+        for (int c = 0; c < mains; ++c)
+            for (int s = 0; s < 17; ++s)
+                ASSERT_NEAR(block.output(c, s), block.input(0, c, s) + 2 * block.input(1, c, s), 1e-6) << c << " " << s;
+        wrap->terminate();
+    }
+}
+
 TEST_F(VST3WrapTest, AnEffectThatChangesChannelCountsGetsSurroundBuses) {
     FakeEffect::Options options;
     options.flexibleChannels = true;
@@ -582,6 +608,33 @@ TEST_F(VST3WrapTest, ChannelWiring) {
                 wrap->terminate();
             }
         }
+    }
+}
+
+// A host may hand over more samples than the maximum it set up; the effect is prepared for that
+// maximum only, so it gets the block in pieces no longer than that, each at its place.
+TEST_F(VST3WrapTest, BlocksLongerThanTheMaximumArriveInPieces) {
+    for (const bool isDouble : {false, true}) {
+        SCOPED_TRACE(isDouble ? "64-bit" : "32-bit");
+        make();
+        wrap->activateBus(kAudio, kInput, 1, true);
+        setup(48000, 64, isDouble ? kSample64 : kSample32);
+        const int frames = 2 * 64 + 17;
+        AudioBlock block(2, 2, frames, isDouble);
+        const int blocks = effect->blockCount();
+        ASSERT_EQ(wrap->process(block.data()), kResultOk);
+        EXPECT_EQ(effect->blockCount(), blocks + 3);
+        const FakeEffect::Block seen = effect->lastBlock();
+        EXPECT_EQ(seen.frames, 17);
+        const std::size_t sampleBytes = isDouble ? sizeof(double) : sizeof(float);
+        const auto at = [&](void* channel) { return static_cast<char*>(channel) + 2 * 64 * sampleBytes; };
+        EXPECT_EQ(seen.inputs[0], at(block.inputChannel(0, 0)));
+        EXPECT_EQ(seen.inputs[3], at(block.inputChannel(1, 1)));
+        EXPECT_EQ(seen.outputs[1], at(block.outputChannel(1)));
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < frames; ++s)
+                ASSERT_NEAR(block.output(c, s), block.input(0, c, s) + 2 * block.input(1, c, s), 1e-6) << c << " " << s;
+        wrap->terminate();
     }
 }
 

@@ -90,5 +90,30 @@ TEST(ModuleRealtime, ProcessAllocatesNothingOnAFreshAudioThread) {
     }
 }
 
+// A host that hands over more samples than the maximum it set up (they exist) still gets no
+// allocation: the effect's buffers hold the set-up maximum only.
+TEST(ModuleRealtime, BlocksLongerThanTheMaximumAllocateNothing) {
+    for (const bool isDouble : {false, true}) {
+        ModuleSession s;
+        s.start(48000, 4096, isDouble ? kSample64 : kSample32);
+        AudioBlock block(2, 2, 2 * 4096 + 17, isDouble);
+        int counted = -1;
+        std::thread audio([&] {
+            countedThread = pthread_self();
+            allocations = 0;
+            counting = true;
+            for (int n = 0; n < 4; ++n)
+                s.processor->process(block.data());
+            counting = false;
+            counted = allocations;
+        });
+        audio.join();
+        EXPECT_EQ(counted, 0) << (isDouble ? "64-bit" : "32-bit");
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_NE(block.output(c, 2 * 4096 + 16), AudioBlock::kGuard);
+        }
+    }
+}
+
 } // namespace
 #endif
