@@ -299,6 +299,10 @@ tresult PLUGIN_API VST3Wrap::setupProcessing(ProcessSetup& setup) {
 }
 
 tresult PLUGIN_API VST3Wrap::setProcessing(TBool state) {
+    // Hosts may call this on their audio thread. The restart counts as audio-thread work, so the
+    // effect leaves its engine update (the filter designs, already made for this set-up by
+    // setupProcessing) to its idle tick.
+    tallowmere::AudioThreadScope audioThread;
     if (state)
         core->resume();
     else

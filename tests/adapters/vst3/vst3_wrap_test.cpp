@@ -549,6 +549,21 @@ TEST_F(VST3WrapTest, SetupHandsRateAndBlockSizeToTheEffectThenRestartsIt) {
     EXPECT_EQ(effect->suspends, suspends + 2);
 }
 
+// Hosts may switch processing on and off from their audio thread. The effect restarts there,
+// but its filter designs (already made for this set-up) wait for its idle tick.
+TEST_F(VST3WrapTest, SwitchingProcessingLeavesEngineUpdatesToTheIdleTick) {
+    make();
+    setup();
+    const int resumes = effect->resumes;
+    const int updates = effect->engineUpdates;
+    ASSERT_EQ(wrap->setProcessing(false), kResultOk);
+    ASSERT_EQ(wrap->setProcessing(true), kResultOk);
+    EXPECT_EQ(effect->resumes, resumes + 1);
+    EXPECT_EQ(effect->engineUpdates, updates);
+    effect->idleTick();
+    EXPECT_EQ(effect->engineUpdates, updates + 1);
+}
+
 // How the side chain reaches the effect, for every bus layout and both sample sizes.
 TEST_F(VST3WrapTest, ChannelWiring) {
     struct Layout {

@@ -58,6 +58,8 @@ public:
     std::atomic<int> resumes{0};
     std::atomic<int> suspends{0};
     std::atomic<VstInt32> blockSizeSeen{0};
+    // Engine updates run at once (where the product designs its filters).
+    std::atomic<int> engineUpdates{0};
     // The frame count and time record seen by a host request 7 made from inside the next block.
     std::atomic<bool> askTimeInBlock{false};
     const VstTimeInfo* timeSeenInBlock = nullptr;
@@ -66,6 +68,7 @@ protected:
     void processFloat(float** inputs, float** outputs, VstInt32 frames) override;
     void processDouble(double** inputs, double** outputs, VstInt32 frames) override;
     void timerTick() override;
+    void updateEngine(bool) override { ++engineUpdates; }
 
 private:
     template <class Sample>
