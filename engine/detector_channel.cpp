@@ -857,6 +857,11 @@ void DetectorChannel::process(double* key, int count) {
     blockHoldOffset = holdOffset;
     if (firLength != firLengthActive)
         rebuildFir(firLength);
+    // The shaper's followers stand still while it is off; switched on again it starts from rest,
+    // not from the envelopes of back then (a slow sustain envelope would boost for seconds).
+    if (tsEnabled && !tsRan)
+        tsAttackEnv = tsSustainEnv = tsPeakEnv = 0.0;
+    tsRan = tsEnabled;
     if (count <= 0)
         return;
 

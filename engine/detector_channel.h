@@ -121,6 +121,7 @@ struct DetectorChannel {
     double tsPeakCoeff = 1.0, tsAttackCoeff = 1.0, tsSustainCoeff = 1.0;
     double tsAttackPower = 0.0, tsSustainPower = 0.0, tsMax = 1.0;
     bool tsEnabled = false;
+    bool tsRan = false; // the followers ran in the last block
 
     double attackCoeff = 1.0, releaseCoeff = 1.0; // gain domain
     double channelRate = 44100.0;

@@ -770,6 +770,24 @@ TEST(TransientShaper, SustainFollowsTheSlowEnvelopeOverThePeak) {
     }
 }
 
+TEST(TransientShaper, SwitchedBackOnItStartsFromRest) {
+    // On over a loud stretch, off over a quiet one, on again: on a steady quiet key the shaper
+    // gives what a shaper switched on for the first time gives (unity), not a sustain boost
+    // from the envelopes of the loud stretch.
+    Curve c;
+    c.ratio = 0.0;
+    const DetectorSettings on = shaperSettings(6.0, 12.0, 12.0);
+    auto ch = makeChannel(on, 48000.0, c);
+    run(*ch, constant(4800, 1.0), 64);
+    ch->updateTiming(instantSettings(), 48000.0);
+    run(*ch, constant(4800, 0.001), 64);
+    ch->updateTiming(on, 48000.0);
+    const auto again = run(*ch, constant(4800, 0.001), 17);
+    const auto first = run(*makeChannel(on, 48000.0, c), constant(4800, 0.001), 17);
+    for (size_t i = 0; i < again.size(); ++i)
+        ASSERT_NEAR(again[i], first[i], 1e-12) << i;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bad input
 
