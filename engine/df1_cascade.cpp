@@ -94,6 +94,10 @@ void DF1Cascade::beginBlock() {
 }
 
 void DF1Cascade::takeDesign(const Design& design) {
+    // Sections that join have stood still since they last ran: their delay values belong to the
+    // signal of back then, which would come out as a click. They start from rest.
+    for (int k = sectionCount; k < design.sectionCount; ++k)
+        sectionState[k] = SectionState{};
     sectionCount = design.sectionCount;
     runPassThrough = design.passThrough;
     if (design.immediate) {

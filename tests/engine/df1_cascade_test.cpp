@@ -128,6 +128,30 @@ TEST(DF1Cascade, SectionCountFollowsTheNextDesign) {
     EXPECT_EQ(c.getOrder(), 8);
 }
 
+TEST(DF1Cascade, ASectionThatRejoinsCarriesNoOldSignal) {
+    // Four sections over a loud signal, two over a quiet one, four again: the two that rejoin
+    // filter the quiet signal, not what they last held of the loud one.
+    DF1Cascade c;
+    c.setOrder(8);
+    load(c, kLowPass);
+    std::vector<double> loud = randomSignal(3000, 8);
+    c.processDouble(loud.data(), uint32_t(loud.size()));
+    c.setOrder(4);
+    load(c, kLowPass);
+    std::vector<double> quiet = randomSignal(6000, 9);
+    for (double& v : quiet)
+        v *= 0.001;
+    c.processDouble(quiet.data(), 3000);
+    c.setOrder(8);
+    load(c, kLowPass);
+    for (size_t at = 3000; at < quiet.size(); at += 17)
+        c.processDouble(quiet.data() + at, uint32_t(std::min<size_t>(17, quiet.size() - at)));
+    EXPECT_EQ(c.getActiveSections(), 4);
+    // Unity gain at DC and a mild peak: the quiet signal stays within a few times its size.
+    for (size_t i = 3000; i < quiet.size(); ++i)
+        ASSERT_LE(std::fabs(quiet[i]), 0.005) << i;
+}
+
 TEST(DF1Cascade, NonFiniteInputDoesNotLatch) {
     DF1Cascade c;
     c.setOrder(4);
