@@ -790,16 +790,16 @@ TEST_F(PlugTest, ASavedSessionReopensOnItsProgramRowAndValues) {
     EXPECT_FLOAT_EQ(expected[kABBank], 3.0f / 8.0f);
     const std::string chunk = bankChunkOf(*plug);
 
-    PlugProbe reopened(&RecordingHost::callback);
-    ASSERT_EQ(reopened.getProgram(), 0);
-    ASSERT_TRUE(reopened.loadChunk(chunk.data(), chunk.size(), false));
-    EXPECT_EQ(reopened.getProgram(), 5);
-    EXPECT_EQ(reopened.getCurrentRow(), 3);
+    auto reopened = std::make_unique<PlugProbe>(&RecordingHost::callback); // too large for a stack
+    ASSERT_EQ(reopened->getProgram(), 0);
+    ASSERT_TRUE(reopened->loadChunk(chunk.data(), chunk.size(), false));
+    EXPECT_EQ(reopened->getProgram(), 5);
+    EXPECT_EQ(reopened->getCurrentRow(), 3);
     for (VstInt32 i = 0; i < kNumParams; ++i) {
-        EXPECT_NEAR(reopened.getParameter(i), expected[i], 5e-7) << paramNameAt(static_cast<std::size_t>(i));
+        EXPECT_NEAR(reopened->getParameter(i), expected[i], 5e-7) << paramNameAt(static_cast<std::size_t>(i));
     }
     // The reopened state saves as the same bytes.
-    EXPECT_EQ(bankChunkOf(reopened), chunk);
+    EXPECT_EQ(bankChunkOf(*reopened), chunk);
 }
 
 TEST_F(PlugTest, ABankNamesItsCurrentProgramAndRowAsTheProductEditorDoes) {
@@ -825,7 +825,8 @@ TEST_F(PlugTest, ABankNamesItsCurrentProgramAndRowAsTheProductEditorDoes) {
         {R"(,"settings":5)", 0, 0, 0.1f},
     };
     for (const Case& c : cases) {
-        PlugProbe effect(&RecordingHost::callback);
+        auto owned = std::make_unique<PlugProbe>(&RecordingHost::callback); // too large for a stack
+        PlugProbe& effect = *owned;
         ASSERT_TRUE(loadBank(effect, bank(c.settings))) << c.settings;
         EXPECT_EQ(effect.getProgram(), c.program) << c.settings;
         EXPECT_EQ(effect.getCurrentRow(), c.row) << c.settings;
@@ -840,7 +841,8 @@ TEST_F(PlugTest, ABankNamesItsCurrentProgramAndRowAsTheProductEditorDoes) {
 
     // A preset never changes the current program or row, and a document with nothing else to
     // load changes nothing at all.
-    PlugProbe effect(&RecordingHost::callback);
+    auto owned = std::make_unique<PlugProbe>(&RecordingHost::callback);
+    PlugProbe& effect = *owned;
     effect.setProgram(4);
     const float gain = effect.getParameter(kGain);
     const std::string before = bankChunkOf(effect);
