@@ -141,6 +141,10 @@ void Plug::resume() {
     }
     // The display copy, the latency and the filter designs at the new rate.
     requestEngineUpdate(true);
+    // A host reads the latency of the effect it resumes (after a rate change, say), so it is
+    // right at once rather than at the next tick; it needs no change report.
+    if (!onAudioThread())
+        storeLatency();
     meter.setBallistics(meterType, rate);
     meter.clear();
 }
@@ -200,18 +204,15 @@ void Plug::timerTick() {
 }
 
 void Plug::updateLatency() {
-    bool changed = false;
-    {
-        std::lock_guard lock(displayMutex);
-        // The split mode the filters were last designed for is the one the audio runs with.
-        const int latency = engineLatency(displaySettings, engine.splitMode.load(kRelaxed));
-        if (cEffect.initialDelay.load() != latency) {
-            cEffect.initialDelay.store(latency);
-            changed = true;
-        }
-    }
-    if (changed)
+    if (storeLatency())
         ioChanged();
+}
+
+bool Plug::storeLatency() {
+    std::lock_guard lock(displayMutex);
+    // The split mode the filters were last designed for is the one the audio runs with.
+    const int latency = engineLatency(displaySettings, engine.splitMode.load(kRelaxed));
+    return cEffect.initialDelay.exchange(latency) != latency;
 }
 
 // ---- Programs, state, preferences ----

@@ -146,6 +146,8 @@ private:
     void readCurrentSelection(const cJSON* document);
     // Audio side (or audio stopped): the parameter table and preferences into the engine.
     void applySettings();
+    // The engine's latency for the designed settings into the effect record; true when it changed.
+    bool storeLatency();
 
     // Bumped by every update; the audio thread applies the settings when it moved.
     std::atomic<std::uint64_t> settingsVersion{1};

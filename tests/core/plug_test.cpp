@@ -571,6 +571,22 @@ TEST_F(PlugTest, LookAheadAt96kHzIsCutToTheRingAndTheLatencyIsReportedOnce) {
     EXPECT_EQ(host.count(audioMasterIOChanged), 2u);
 }
 
+TEST_F(PlugTest, AResumedEffectReportsTheLatencyOfItsNewRateAtOnce) {
+    // 10 ms of look-ahead: 480 samples at 48 kHz, 960 at 96 kHz. A host reads the latency right
+    // after resuming the effect at a new rate, before any idle tick.
+    plug->setReal("kTDLookahead", 10.0f);
+    plug->setSampleRate(48000.0f);
+    plug->resume();
+    EXPECT_EQ(plug->getAeffect()->initialDelay, 480);
+    host.clear();
+    plug->setSampleRate(96000.0f);
+    plug->resume();
+    EXPECT_EQ(plug->getAeffect()->initialDelay, 960);
+    // Read with the resume, so no change report, then or at the next tick.
+    plug->idleTick();
+    EXPECT_EQ(host.count(audioMasterIOChanged), 0u);
+}
+
 TEST_F(PlugTest, LatencyFollowsTheSplitModeTheFiltersRunWith) {
     PlugTestEnvironment::setClock(9000);
     plug->requestEngineUpdate(true);
