@@ -3,6 +3,7 @@
 #include "engine/cascaded_average.h"
 #include "engine/detector_channel.h"
 #include "engine/dsp_math.h"
+#include "engine/hold_cascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,10 +79,7 @@ void ClipLimiter::process(double* const* buffers, int frames, int channels) {
 
 template <bool Stereo>
 void ClipLimiter::run(double* const* buffers, int frames) {
-    // Hold levels that join a wider window start empty: what they kept from an earlier, wider
-    // window would limit the signal again for old peaks.
-    if (holdLevels > blockHoldLevels)
-        std::fill(holdCascade + (1 << blockHoldLevels) - 1, holdCascade + (1 << holdLevels) - 1, 0.0);
+    clearJoiningHoldLevels(holdCascade, blockHoldLevels, holdLevels);
     blockHoldSize = holdSize;
     blockHoldLevels = holdLevels;
     blockHoldOffset = holdOffset;

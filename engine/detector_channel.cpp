@@ -3,6 +3,7 @@
 #include "engine/cascaded_average.h"
 #include "engine/dsp_math.h"
 #include "engine/fast_math.h"
+#include "engine/hold_cascade.h"
 
 #include <algorithm>
 #include <bit>
@@ -848,10 +849,7 @@ void DetectorChannel::getTimeResponse(double* out, int count) const {
 }
 
 void DetectorChannel::process(double* key, int count) {
-    // Levels that join the hold still keep the peaks of when they last served (before the hold
-    // was shortened); they start empty instead, or a longer hold would bring those peaks back.
-    if (holdLevels > blockHoldLevels)
-        std::fill(holdCascade + (1 << blockHoldLevels) - 1, holdCascade + (1 << holdLevels) - 1, 0.0);
+    clearJoiningHoldLevels(holdCascade, blockHoldLevels, holdLevels);
     blockHoldSize = holdSize;
     blockHoldLevels = holdLevels;
     blockHoldOffset = holdOffset;
