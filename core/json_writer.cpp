@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <system_error>
 
 namespace tallowmere {
 namespace {
@@ -59,6 +60,12 @@ void appendItem(std::string& out, const cJSON* item, int depth, bool formatted) 
     }
 }
 
+bool readsBackAs(const char* first, const char* last, float single) {
+    double read = 0.0;
+    const auto result = std::from_chars(first, last, read);
+    return result.ec == std::errc() && result.ptr == last && static_cast<float>(read) == single;
+}
+
 } // namespace
 
 void appendJsonNumber(std::string& out, double value) {
@@ -72,10 +79,20 @@ void appendJsonNumber(std::string& out, double value) {
             appendChars(out, static_cast<std::int32_t>(value));
         else
             appendChars(out, value, std::chars_format::fixed, 0);
-    } else if (magnitude < 1.0e-6 || magnitude > 1.0e9) {
-        appendChars(out, value, std::chars_format::scientific, 6);
     } else {
-        appendChars(out, value, std::chars_format::fixed, 6);
+        const std::size_t start = out.size();
+        if (magnitude < 1.0e-6 || magnitude > 1.0e9)
+            appendChars(out, value, std::chars_format::scientific, 6);
+        else
+            appendChars(out, value, std::chars_format::fixed, 6);
+        // Parameter values are singles: six decimals would bring many of them back a step off
+        // (a look-ahead of 10 ms would return one sample short). Nine significant digits read
+        // back to the same single with any correctly working decimal reader.
+        const auto single = static_cast<float>(value);
+        if (static_cast<double>(single) == value && !readsBackAs(out.data() + start, out.data() + out.size(), single)) {
+            out.resize(start);
+            appendChars(out, value, std::chars_format::general, 9);
+        }
     }
 }
 

@@ -20,7 +20,10 @@ using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
 // one line separated by ", ". Unformatted: no blanks at all.
 // Numbers: whole values within 32 bits as integers, other whole values without decimals,
 // magnitudes below 1e-6 or above 1e9 in exponent form, everything else with six decimals
-// (a normalised value of one third reads 0.333333). Non-finite numbers print as null, so the
+// (0.25 reads 0.250000); a single-precision value that six decimals would not bring back
+// exactly takes nine significant digits instead (the single nearest one third reads
+// 0.333333343), so every stored parameter reads back bit for bit. Readers take any of these
+// forms, and the plain six decimals of older documents. Non-finite numbers print as null, so the
 // text always parses again. The decimal point is '.' whatever the process locale.
 std::string printJson(const cJSON* item, bool formatted = true);
 void appendJsonNumber(std::string& out, double value);

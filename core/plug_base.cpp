@@ -184,12 +184,16 @@ void PlugBase::setParameter(VstInt32 index, float value) {
     if (!std::isfinite(value))
         return;
     const VstInt32 selector = rowSelector;
-    if (selector >= 0 && index == selector && !loading) {
+    if (selector >= 0 && index == selector) {
+        value = std::clamp(value, 0.0f, 1.0f);
         const auto row = static_cast<VstInt32>(params.normalisedToReal(index, value));
-        if (row != getCurrentRow()) {
+        if (row != getCurrentRow() && !loading) {
             selectRow(row);
             return;
         }
+        // The selector holds the exact value of the row it names, whatever part of the row's
+        // range the host sent: a project saved and reopened must find the value it stored.
+        value = params.realToNormalised(index, static_cast<float>(row));
     }
     if (storeValue(index, value)) {
         requestEngineUpdate(false);

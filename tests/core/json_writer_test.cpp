@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 using tallowmere::JsonPtr;
 using tallowmere::parseJson;
@@ -39,22 +41,51 @@ TEST(JsonWriter, NumbersFollowTheStoredFormat) {
         {1.0, "1"},
         {-5.0, "-5"},
         {1.0 / 3.0, "0.333333"},
-        {static_cast<double>(1.0f / 3.0f), "0.333333"},
+        {static_cast<double>(1.0f / 3.0f), "0.333333343"},   // a single six decimals would not bring back
+        {static_cast<double>(480.0f / 2000.0f), "0.240000"}, // a single they do bring back
+        {static_cast<double>(1.23456789e-7f), "1.23456786e-07"},
         {0.5, "0.500000"},
         {-0.25, "-0.250000"},
         {0.0000015, "0.000002"},
         {2147483647.0, "2147483647"},
         {-2147483648.0, "-2147483648"},
-        {2147483648.0, "2147483648"},      // whole beyond 32 bits: no decimals
+        {2147483648.0, "2147483648"}, // whole beyond 32 bits: no decimals
         {1e15, "1000000000000000"},
         {-3e10, "-30000000000"},
-        {1e-7, "1.000000e-07"},            // below 1e-6
+        {1e-7, "1.000000e-07"}, // below 1e-6
         {-2.5e-9, "-2.500000e-09"},
-        {1234567890.5, "1.234568e+09"},    // above 1e9 and not whole
+        {1234567890.5, "1.234568e+09"}, // above 1e9 and not whole
         {999999999.5, "999999999.500000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(number(c.value), c.text) << c.value;
+}
+
+// Every stored parameter is a single: its text must bring back the very same single, through
+// the same parser the state readers use.
+TEST(JsonWriter, SinglesReadBackBitForBit) {
+    std::vector<float> singles;
+    for (int i = 0; i <= 4000; ++i)
+        singles.push_back(static_cast<float>(i) / 4000.0f); // steps of many mapped ranges
+    for (int ms = 0; ms <= 200; ++ms)
+        singles.push_back(static_cast<float>(ms) / 200.0f);
+    std::mt19937 random(30);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 20000; ++i)
+        singles.push_back(unit(random));
+    for (float tiny : {1.0e-7f, 3.3e-9f, 1.17549435e-38f, 5.0e-7f, 9.99999e-7f})
+        singles.push_back(tiny);
+    int mismatches = 0;
+    for (const float single : singles) {
+        std::string text;
+        tallowmere::appendJsonNumber(text, single);
+        const JsonPtr back = parseJson(text);
+        if (!cJSON_IsNumber(back.get()) || static_cast<float>(back->valuedouble) != single) {
+            if (++mismatches < 10)
+                ADD_FAILURE() << text << " does not read back as " << single;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(JsonWriter, NonFiniteNumbersPrintAsNullSoTheTextParsesAgain) {

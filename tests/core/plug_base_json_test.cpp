@@ -130,7 +130,7 @@ TEST_F(PlugBaseJsonTest, PlainChunkIsTheIndentedTextWithOneZeroAndComesBackByteF
                                   "\t\"presets\":\t[{\n"
                                   "\t\t\t\"parameters\":\t{\n"
                                   "\t\t\t\t\"kBypass\":\t0,\n"
-                                  "\t\t\t\t\"kIpTrim\":\t0.333333,\n"
+                                  "\t\t\t\t\"kIpTrim\":\t0.333333343,\n"
                                   "\t\t\t\t\"kPreEQ\":\t1,\n"));
     EXPECT_NE(chunk.find("\t\t\t},\n\t\t\t\"name\":\t\"Loud \\\"quoted\\\"\"\n\t\t}, {\n"), std::string::npos);
     EXPECT_TRUE(chunk.ends_with("\t\t}]\n}" + std::string(1, '\0')));
@@ -183,7 +183,7 @@ TEST_F(PlugBaseJsonTest, NumbersOfTheTextForm) {
     plug.setParameter(kLPFEnable, 1.0f);
     plug.setCompressionLevel(0);
     const std::string text = chunkOf(plug, true);
-    EXPECT_NE(text.find("\t\"kIpTrim\":\t0.333333,\n"), std::string::npos);
+    EXPECT_NE(text.find("\t\"kIpTrim\":\t0.333333343,\n"), std::string::npos);
     EXPECT_NE(text.find("\t\"kBypass\":\t0,\n"), std::string::npos);
     EXPECT_NE(text.find("\t\"kLPFEnable\":\t1,\n"), std::string::npos);
     EXPECT_EQ(text.find("nan"), std::string::npos);

@@ -239,13 +239,15 @@ TEST_P(PlugBaseRowSwitch, HostSelectsARowThroughItsSelector) {
     for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ(heard[i], expected[i]) << i;
 
-    // The host echoes what it was told, or sends another value inside the same row: the value
-    // is stored, no row switch, no request.
-    for (float echo : {rowValue(3), rowValue(3) + 0.05f}) {
+    // The host echoes what it was told, or sends another value inside the same row: the row's
+    // own value is stored (a reopened project finds exactly it), no row switch, no request.
+    for (float echo : {rowValue(3), rowValue(3) + 0.05f, rowValue(4) - 1e-4f}) {
         host.clear();
         plug.setParameter(kABBank, echo);
         EXPECT_EQ(plug.getCurrentRow(), 3);
-        EXPECT_EQ(plug.getParameter(kABBank), echo);
+        EXPECT_EQ(plug.getParameter(kABBank), rowValue(3));
+        EXPECT_EQ(plug.programValue(0, kABBank), rowValue(3));
+        EXPECT_EQ(plug.rowValue(3, kABBank), rowValue(3));
         EXPECT_EQ(plug.getParameter(kIpTrim), distinctValue(3, kIpTrim));
         EXPECT_TRUE(host.notifications().empty());
     }
