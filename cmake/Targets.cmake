@@ -72,8 +72,10 @@ function(tallowmere_tests name)
             target_compile_definitions(${exe} PRIVATE TALLOWMERE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
             # Tests never read or write the user's own preferences and banks: each suite gets a home
             # of its own in the build folder.
+            # Temporary files too, so two build folders testing at once never share a scratch path.
             set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${exe}-home)
-            set(test_env "XDG_CONFIG_HOME=${test_home}/config;XDG_DATA_HOME=${test_home}/data")
+            file(MAKE_DIRECTORY ${test_home}/tmp)
+            set(test_env "XDG_CONFIG_HOME=${test_home}/config;XDG_DATA_HOME=${test_home}/data;TMPDIR=${test_home}/tmp")
             if(TALLOWMERE_TEST_WHOLE_SUITES)
                 add_test(NAME ${exe} COMMAND ${exe})
                 set_tests_properties(${exe} PROPERTIES LABELS "${name}" ENVIRONMENT "${test_env}")
