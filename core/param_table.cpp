@@ -6,6 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// Half the last of six decimals, and the rounding of a float near 1 on top.
+constexpr float kDefaultTolerance = 6e-7f;
+
+} // namespace
+
 ParamTable::ParamTable(const ParamInfo* source, std::int32_t count)
     : count(source && count > 0 ? count : 0), records(new ParamInfo[this->count]),
       current(new Current[this->count]) {
@@ -39,7 +46,12 @@ bool ParamTable::setNormalised(std::int32_t index, float normalised) {
         return false;
     const float n = normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
     current[index].normalised.store(n, std::memory_order_relaxed);
-    current[index].real.store(normalisedToReal(index, n), std::memory_order_relaxed);
+    // A value this close to the default stands for the default, which reaches the engine exactly
+    // (0 dB of gain multiplies by exactly 1): stored documents keep six decimals of a normalised
+    // value and hosts hand it on in single precision, so a default comes back a little off.
+    const ParamInfo& r = records[index];
+    const bool isDefault = std::fabs(n - r.normalised) <= kDefaultTolerance;
+    current[index].real.store(isDefault ? r.value : normalisedToReal(index, n), std::memory_order_relaxed);
     return true;
 }
 

@@ -194,6 +194,26 @@ TEST(ParamTable, StoresClampedValuesAndRejectsNonFiniteOnes) {
     EXPECT_EQ(other.getReal(kLPFFreq), 24000.0f);
 }
 
+// A default comes back from a stored document as six decimals, or from a host in single
+// precision; either way the engine must get the default itself (0 dB of gain exactly 1).
+TEST(ParamTable, ADefaultAsStoredOrAsAHostSendsItGivesTheDefaultExactly) {
+    ParamTable table(staticParamTable(), kNumParams);
+    for (std::int32_t i = 0; i < kNumParams; ++i) {
+        const ParamInfo& p = staticParamTable()[i];
+        const double asText = std::round(static_cast<double>(p.normalised) * 1e6) / 1e6;
+        for (const double sent : {asText, static_cast<double>(p.normalised), asText + 1e-7, asText - 1e-7}) {
+            if (sent < 0.0 || sent > 1.0)
+                continue;
+            ASSERT_TRUE(table.setNormalised(i, static_cast<float>(sent)));
+            EXPECT_EQ(table.getReal(i), p.value) << p.name << " sent as " << sent;
+            EXPECT_EQ(table.getNormalised(i), static_cast<float>(sent)) << p.name;
+        }
+    }
+    // A step of a thousandth away is a setting of its own.
+    ASSERT_TRUE(table.setNormalised(kGain, 1.0f / 3.0f + 0.001f));
+    EXPECT_NEAR(table.getReal(kGain), 0.072f, 1e-4f);
+}
+
 TEST(ParamTable, StepsAndStepSizes) {
     struct Case {
         std::int32_t index;
