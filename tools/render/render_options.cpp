@@ -1,6 +1,7 @@
 #include "tools/render/render_options.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -44,25 +45,62 @@ constexpr double kMaxSeconds = 3600.0;
 } // namespace
 
 const char* usageText() {
-    return "usage: tallowmere-render [--plugin BUNDLE] [--rate HZ] [--block N] [--double]\n"
-           "                         [--set NAME=REAL]... [--state FILE.vxb] [--program N]\n"
-           "                         [--sidechain SC.wav] [--signal SPEC] [--json] [IN.wav] OUT.wav\n"
+    return "usage: tallowmere-render [options] [IN.wav] OUT.wav\n"
+           "       tallowmere-render --list\n"
            "\n"
            "Renders audio through the Tallowmere VST3 module, loaded as a host loads it.\n"
-           "  --plugin BUNDLE   the .vst3 bundle (default: Tallowmere.vst3 in the build folder)\n"
-           "  --rate HZ         sample rate (default: the input's, else 48000)\n"
+           "  IN.wav            the input (mono or stereo, any format libsndfile reads);\n"
+           "                    without it the built-in drum loop (see --signal)\n"
+           "  OUT.wav           the output: .wav or .aiff (32-bit float) or .flac (24-bit);\n"
+           "                    an existing file is never replaced unless --overwrite is given\n"
+           "  --overwrite       replace OUT if it exists (never the input itself)\n"
+           "  --list            print every parameter: enum name, display name, unit, range,\n"
+           "                    default and what the value means, then stop\n"
+           "  --set NAME=REAL   a parameter by its enum name (any letter case) and real value,\n"
+           "                    e.g. kDynThresh=-20; a value outside the range is clamped, with\n"
+           "                    a warning\n"
+           "  --state FILE.vxb  a bank file (a saved state) given to the plug-in first; the\n"
+           "                    render fails when the plug-in does not take it\n"
+           "  --program N       select program N (1 to 16) of the bank; without --state, of the\n"
+           "                    factory bank the plug-in starts with\n"
+           "  --sidechain SC.wav  side-chain input (mono or stereo, at the input's rate;\n"
+           "                    silence after its end)\n"
+           "  --signal SPEC     built-in input instead of IN.wav (levels are RMS dBFS):\n"
+           "                      sine:HZ:DBFS:SECONDS  (HZ below half the sample rate)\n"
+           "                      noise:DBFS:SECONDS    (white, uniform)\n"
+           "                      drums:SECONDS         (a two-bar loop, peaks at -3 dBFS)\n"
+           "                    DBFS at most +20, SECONDS above 0 and at most 3600;\n"
+           "                    without IN.wav and --signal: drums:8\n"
+           "  --keep-latency    keep the plug-in's delay in the output; by default it is\n"
+           "                    removed, so the output lines up with the input sample for sample\n"
+           "  --rate HZ         sample rate, 8000 to 768000 (default: the input's, else 48000)\n"
            "  --block N         samples per process call (default 512)\n"
            "  --double          process 64-bit samples\n"
-           "  --set NAME=REAL   a parameter by its enum name and real value, e.g. kDynThresh=-20\n"
-           "  --state FILE.vxb  a bank file (or saved state) given to the plug-in first\n"
-           "  --program N       select program N (1 to 16) of the bank\n"
-           "  --sidechain SC.wav  side-chain input (mono or stereo)\n"
-           "  --signal SPEC     built-in input instead of IN.wav (levels are RMS dBFS):\n"
-           "                      sine:HZ:DBFS:SECONDS  noise:DBFS:SECONDS  drums:SECONDS\n"
-           "                    without IN.wav and --signal: drums:8\n"
+           "  --plugin BUNDLE   the .vst3 bundle (default: Tallowmere.vst3 in the build folder)\n"
            "  --json            print the report as one JSON object\n"
-           "Output is 32-bit float WAV. The report gives the latency, input and output peak and\n"
-           "RMS per channel, the final gain reduction and the clip flag.\n";
+           "\n"
+           "The report gives the latency (and whether it was removed), input and output peak and\n"
+           "RMS per channel in dBFS, the gain reduction per channel in dB (its final value, its\n"
+           "mean over the render and its maximum, the reading farthest from 0; positive is\n"
+           "attenuation, negative an upward boost; \"bypassed\" while the plug-in is bypassed)\n"
+           "and whether the clip flag was raised. Warnings go to standard error.\n";
+}
+
+int outputFormatFor(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return 0;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "wav")
+        return 0x010000; // SF_FORMAT_WAV
+    if (extension == "aiff" || extension == "aif")
+        return 0x020000; // SF_FORMAT_AIFF
+    if (extension == "flac")
+        return 0x170000; // SF_FORMAT_FLAC
+    return 0;
 }
 
 std::optional<SignalSpec> parseSignal(const std::string& text) {
@@ -173,12 +211,25 @@ std::optional<RenderOptions> parseOptions(const std::vector<std::string>& args, 
             }
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--overwrite") {
+            options.overwrite = true;
+        } else if (arg == "--keep-latency") {
+            options.keepLatency = true;
+        } else if (arg == "--list") {
+            options.list = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return std::nullopt;
         } else {
             files.push_back(arg);
         }
+    }
+    if (options.list) {
+        if (!files.empty()) {
+            error = "--list takes no files";
+            return std::nullopt;
+        }
+        return options;
     }
     if (files.empty() || files.size() > 2) {
         error = files.empty() ? "no output file given" : "too many files given";

@@ -26,6 +26,9 @@ struct RenderOptions {
     std::string sidechainFile;
     std::optional<SignalSpec> signal;
     bool json = false;
+    bool overwrite = false;   // replace an existing output file
+    bool keepLatency = false; // leave the effect's delay in the output
+    bool list = false;        // print the parameters and stop
     std::string inputFile;
     std::string outputFile;
 };
@@ -37,6 +40,10 @@ const char* usageText();
 // in `error`; `help` is set when --help was asked.
 std::optional<RenderOptions> parseOptions(const std::vector<std::string>& args, std::string& error, bool& help);
 // A signal from its text form; nothing when malformed.
+// The output formats, by the output file's extension: libsndfile's major format, or 0 when the
+// extension names none of them.
+int outputFormatFor(const std::string& path);
+
 std::optional<SignalSpec> parseSignal(const std::string& text);
 
 } // namespace tallowmere::render

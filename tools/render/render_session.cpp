@@ -5,18 +5,16 @@
 #include "platform/vst3/host_application.h"
 #include "platform/vst3/memory_stream.h"
 #include "platform/vst3/utf16_text.h"
-#include "tools/vst3_host/vst3_module.h"
 
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivstcomponent.h"
-#include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -28,16 +26,37 @@ namespace tallowmere::render {
 namespace {
 
 constexpr ParamID kProgramParamId = 0x70726F67; // 'prog'
+// A state file larger than this is no state of ours.
+constexpr std::uintmax_t kMaxStateFileBytes = 64u << 20;
 
 SpeakerArrangement arrangementOf(std::size_t channels) {
     return channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
 }
 
-std::optional<std::vector<char>> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string narrow(const String128 text) {
+    char out[256];
+    tallowmere::vst3::narrowText(text, out, sizeof out);
+    return out;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+const std::vector<std::string>& parameterTitles() {
+#define TALLOWMERE_RENDER_TITLE(id, title, ...) title,
+    static const std::vector<std::string> titles = {
+        TALLOWMERE_PARAMETERS(TALLOWMERE_RENDER_TITLE, TALLOWMERE_RENDER_TITLE)};
+#undef TALLOWMERE_RENDER_TITLE
+    return titles;
 }
 
 // The effect settles its latency on its idle tick (every 10 ms): wait until the reported value
@@ -54,45 +73,98 @@ uint32 settledLatency(IAudioProcessor* processor) {
     return latency;
 }
 
-// The audio of one channel set, handed to the plug-in in 32- or 64-bit blocks.
-class BusFeed {
-public:
-    BusFeed(std::size_t channels, int block) : floats(channels, std::vector<float>(static_cast<std::size_t>(block))) {
-        for (auto& channel : floats)
-            floatPointers.push_back(channel.data());
-        doublePointers.resize(channels);
-    }
+// One effect made and initialised through the module's factory.
+struct Effect {
+    IPtr<IComponent> component;
+    IPtr<IAudioProcessor> processor;
+    IPtr<IEditController> controller;
+    IPtr<tallowmere::vst3::HostApplication> host;
 
-    // Points `bus` at samples [start, start + frames) of `audio` (copied for 32-bit samples).
-    void load(AudioBusBuffers& bus, Audio& audio, std::size_t start, int32 frames, bool isDouble) {
-        bus.numChannels = static_cast<int32>(audio.size());
-        bus.silenceFlags = 0;
-        for (std::size_t c = 0; c < audio.size(); ++c) {
-            double* samples = audio[c].data() + start;
-            doublePointers[c] = samples;
-            if (!isDouble)
-                std::transform(samples, samples + frames, floats[c].begin(),
-                               [](double x) { return static_cast<float>(x); });
-        }
-        if (isDouble)
-            bus.channelBuffers64 = doublePointers.data();
-        else
-            bus.channelBuffers32 = floatPointers.data();
+    ~Effect() {
+        if (component)
+            component->terminate();
     }
-
-    // Copies 32-bit results back into `audio`.
-    void store(Audio& audio, std::size_t start, int32 frames, bool isDouble) {
-        if (isDouble)
-            return;
-        for (std::size_t c = 0; c < audio.size(); ++c)
-            std::copy(floats[c].begin(), floats[c].begin() + frames, audio[c].begin() + static_cast<std::ptrdiff_t>(start));
-    }
-
-private:
-    std::vector<std::vector<float>> floats;
-    std::vector<float*> floatPointers;
-    std::vector<double*> doublePointers;
 };
+
+std::unique_ptr<Effect> makeEffect(IPluginFactory* factory, const std::string& bundle, std::string& error) {
+    PClassInfo info;
+    if (factory->countClasses() < 1 || factory->getClassInfo(0, &info) != kResultOk) {
+        error = bundle + ": the module offers no class";
+        return nullptr;
+    }
+    IComponent* made = nullptr;
+    if (factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&made)) != kResultOk || !made) {
+        error = bundle + ": the effect could not be made";
+        return nullptr;
+    }
+    auto effect = std::make_unique<Effect>();
+    IPtr<IComponent> component = owned(made);
+    effect->host = owned(new tallowmere::vst3::HostApplication("tallowmere-render"));
+    effect->processor = FUnknownPtr<IAudioProcessor>(component);
+    effect->controller = FUnknownPtr<IEditController>(component);
+    if (!effect->processor || !effect->controller || component->initialize(effect->host) != kResultOk) {
+        error = bundle + ": not an audio effect with its own controller";
+        return nullptr;
+    }
+    effect->component = component;
+    // Names are ours: a module whose parameters are not this product's would take them wrongly.
+    const std::vector<std::string>& titles = parameterTitles();
+    bool ours = effect->controller->getParameterCount() >= static_cast<int32>(titles.size());
+    for (std::size_t i = 0; ours && i < titles.size(); ++i) {
+        ParameterInfo parameter{};
+        ours = effect->controller->getParameterInfo(static_cast<int32>(i), parameter) == kResultOk &&
+               narrow(parameter.title) == titles[i];
+    }
+    if (!ours) {
+        error = bundle + ": not a Tallowmere module (its parameters are not Tallowmere's)";
+        return nullptr;
+    }
+    return effect;
+}
+
+std::optional<std::vector<char>> readStateFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || !std::filesystem::is_regular_file(path, ec)) {
+        error = "cannot read " + path + (ec ? ": " + ec.message() : ": not a file");
+        return std::nullopt;
+    }
+    if (size == 0 || size > kMaxStateFileBytes) {
+        error = path + " is not a bank or state file: " + (size == 0 ? "it is empty" : "it is far too large");
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file.good() && !file.eof()) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::vector<char>> stateOf(IComponent* component) {
+    IPtr<tallowmere::vst3::MemoryStream> stream = owned(new tallowmere::vst3::MemoryStream());
+    if (component->getState(stream) != kResultOk)
+        return std::nullopt;
+    return stream->bytes();
+}
+
+// Whether the effect takes `bytes` as its state. The effect keeps its state, and still answers
+// kResultOk, when it cannot read a chunk; so a spare effect is given a mark (a parameter at a
+// value no one sets) and the bytes, and must come out changed.
+bool stateIsTaken(IPluginFactory* factory, const std::string& bundle, const std::vector<char>& bytes,
+                  std::string& error) {
+    auto probe = makeEffect(factory, bundle, error);
+    if (!probe)
+        return false;
+    probe->controller->setParamNormalized(kIpTrim, 0.3183098861837907);
+    const auto before = stateOf(probe->component);
+    IPtr<tallowmere::vst3::MemoryStream> stream = owned(new tallowmere::vst3::MemoryStream(bytes));
+    if (probe->component->setState(stream) != kResultOk)
+        return false;
+    const auto after = stateOf(probe->component);
+    return before && after && *before != *after;
+}
 
 } // namespace
 
@@ -104,140 +176,268 @@ const std::vector<std::string>& parameterNames() {
     return names;
 }
 
-std::optional<RenderResult> renderThroughPlugin(const RenderOptions& options, const std::string& bundle,
-                                                const Audio& input, const Audio* key, double rate,
-                                                std::string& error) {
-    auto module = tallowmere::vst3host::Vst3Module::load(bundle, error);
-    if (!module)
-        return std::nullopt;
-    IPluginFactory* factory = module->factory();
-    PClassInfo info;
-    if (factory->countClasses() < 1 || factory->getClassInfo(0, &info) != kResultOk) {
-        error = bundle + ": the module offers no class";
-        return std::nullopt;
-    }
-    IComponent* made = nullptr;
-    if (factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&made)) != kResultOk || !made) {
-        error = bundle + ": the effect could not be made";
-        return std::nullopt;
-    }
-    IPtr<IComponent> component = owned(made);
-    IPtr<tallowmere::vst3::HostApplication> host = owned(new tallowmere::vst3::HostApplication("tallowmere-render"));
-    FUnknownPtr<IAudioProcessor> processor(component);
-    FUnknownPtr<IEditController> controller(component);
-    if (!processor || !controller || component->initialize(host) != kResultOk) {
-        error = bundle + ": not an audio effect with its own controller";
-        return std::nullopt;
+std::unique_ptr<RenderSession> RenderSession::open(const RenderOptions& options, const std::string& bundle,
+                                                   std::size_t channels, std::size_t keyChannels, double rate,
+                                                   std::string& error, std::vector<std::string>& warnings) {
+    std::unique_ptr<RenderSession> session(new RenderSession);
+    session->module = vst3host::Vst3Module::load(bundle, error);
+    if (!session->module)
+        return nullptr;
+    IPluginFactory* factory = session->module->factory();
+
+    // State first, checked on a spare effect, so that a file the effect cannot read fails here.
+    std::optional<std::vector<char>> state;
+    if (!options.stateFile.empty()) {
+        state = readStateFile(options.stateFile, error);
+        if (!state)
+            return nullptr;
+        if (!stateIsTaken(factory, bundle, *state, error)) {
+            if (error.empty())
+                error = options.stateFile + " is not a bank or state the plug-in can read: it took nothing from it";
+            return nullptr;
+        }
     }
 
-    RenderResult result;
-    auto fail = [&](const std::string& why) {
-        component->terminate();
-        error = why;
-        return std::nullopt;
-    };
+    auto effect = makeEffect(factory, bundle, error);
+    if (!effect)
+        return nullptr;
+    IComponent* component = effect->component;
+    IEditController* controller = effect->controller;
 
     // Buses: the main bus as wide as the input, the side chain as wide as the key.
-    const std::size_t channels = input.size();
-    SpeakerArrangement ins[2] = {arrangementOf(channels), arrangementOf(key ? key->size() : channels)};
+    SpeakerArrangement ins[2] = {arrangementOf(channels), arrangementOf(keyChannels ? keyChannels : channels)};
     SpeakerArrangement outs[1] = {arrangementOf(channels)};
-    if (processor->setBusArrangements(ins, 2, outs, 1) != kResultOk)
-        return fail("the effect does not take " + std::to_string(channels) + " channel(s)");
+    if (effect->processor->setBusArrangements(ins, 2, outs, 1) != kResultOk) {
+        error = "the effect does not take " + std::to_string(channels) + " channel(s)";
+        return nullptr;
+    }
     component->activateBus(kAudio, kInput, 0, true);
     component->activateBus(kAudio, kOutput, 0, true);
-    const bool keyed = key && component->getBusCount(kAudio, kInput) > 1;
-    if (keyed)
+    session->keyed = keyChannels > 0 && component->getBusCount(kAudio, kInput) > 1;
+    if (session->keyed)
         component->activateBus(kAudio, kInput, 1, true);
 
-    // State first, then the program, then single parameters, as a user would set them.
-    if (!options.stateFile.empty()) {
-        auto bytes = readFile(options.stateFile);
-        if (!bytes)
-            return fail("cannot read " + options.stateFile);
-        IPtr<tallowmere::vst3::MemoryStream> stream = owned(new tallowmere::vst3::MemoryStream(std::move(*bytes)));
-        if (component->setState(stream) != kResultOk)
-            return fail("the effect refused the state in " + options.stateFile);
+    // The state, then the program, then single parameters, as a user would set them.
+    if (state) {
+        IPtr<tallowmere::vst3::MemoryStream> stream = owned(new tallowmere::vst3::MemoryStream(std::move(*state)));
+        if (component->setState(stream) != kResultOk) {
+            error = "the effect refused the state in " + options.stateFile;
+            return nullptr;
+        }
     }
     if (options.program) {
         const int32 program = *options.program - 1;
         controller->setParamNormalized(kProgramParamId, controller->plainParamToNormalized(kProgramParamId, program));
+        const double selected =
+            controller->normalizedParamToPlain(kProgramParamId, controller->getParamNormalized(kProgramParamId));
+        if (std::lround(selected) != program) {
+            error = "the effect has no program " + std::to_string(*options.program);
+            return nullptr;
+        }
         FUnknownPtr<IUnitInfo> units(component);
         String128 name{};
-        if (units && units->getProgramName(0, program, name) == kResultOk) {
-            char text[128];
-            tallowmere::vst3::narrowText(name, text, sizeof text);
-            result.programName = text;
-        }
+        if (units && units->getProgramName(0, program, name) == kResultOk)
+            session->programText = narrow(name);
     }
     const std::vector<std::string>& names = parameterNames();
     for (const auto& [name, real] : options.settings) {
-        const auto found = std::find(names.begin(), names.end(), name);
-        if (found == names.end())
-            return fail("no parameter named " + name + " (names are the enum names, e.g. kDynThresh)");
+        const auto found = std::find_if(names.begin(), names.end(),
+                                        [&](const std::string& known) { return lowerCase(known) == lowerCase(name); });
+        if (found == names.end()) {
+            error = "no parameter named " + name + " (--list shows every name, e.g. kDynThresh)";
+            return nullptr;
+        }
         const auto id = static_cast<ParamID>(found - names.begin());
         controller->setParamNormalized(id, controller->plainParamToNormalized(id, real));
-    }
-
-    const int32 sampleSize = options.doublePrecision ? kSample64 : kSample32;
-    if (processor->canProcessSampleSize(sampleSize) != kResultOk)
-        return fail("the effect does not process 64-bit samples");
-    ProcessSetup setup{kOffline, sampleSize, options.block, rate};
-    if (processor->setupProcessing(setup) != kResultOk)
-        return fail("the effect refused the processing set-up");
-    component->setActive(true);
-    processor->setProcessing(true);
-    result.latency = settledLatency(processor);
-
-    // The whole input, block by block, with the transport running from 0.
-    Audio in = input;
-    Audio keyAudio = keyed ? *key : Audio();
-    result.output.assign(channels, std::vector<double>(in[0].size(), 0.0));
-    BusFeed mainIn(channels, options.block), keyIn(keyAudio.size(), options.block), mainOut(channels, options.block);
-    AudioBusBuffers inputBuses[2];
-    AudioBusBuffers outputBuses[1];
-    ProcessContext context{};
-    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
-    context.sampleRate = rate;
-    context.tempo = 120.0;
-    context.timeSigNumerator = 4;
-    context.timeSigDenominator = 4;
-    ProcessData data;
-    data.processMode = kOffline;
-    data.symbolicSampleSize = sampleSize;
-    data.numInputs = component->getBusCount(kAudio, kInput) > 1 ? 2 : 1;
-    data.numOutputs = 1;
-    data.inputs = inputBuses;
-    data.outputs = outputBuses;
-    data.processContext = &context;
-    const std::size_t frames = in[0].size();
-    for (std::size_t start = 0; start < frames; start += static_cast<std::size_t>(options.block)) {
-        const auto n = static_cast<int32>(std::min<std::size_t>(static_cast<std::size_t>(options.block), frames - start));
-        mainIn.load(inputBuses[0], in, start, n, options.doublePrecision);
-        if (keyed)
-            keyIn.load(inputBuses[1], keyAudio, start, n, options.doublePrecision);
-        else
-            inputBuses[1] = AudioBusBuffers(); // no key: an empty bus
-        mainOut.load(outputBuses[0], result.output, start, n, options.doublePrecision);
-        data.numSamples = n;
-        context.projectTimeSamples = static_cast<TSamples>(start);
-        processor->process(data);
-        mainOut.store(result.output, start, n, options.doublePrecision);
-    }
-
-    iMeterReadings* meters = nullptr;
-    if (component->queryInterface(iMeterReadings_iid, reinterpret_cast<void**>(&meters)) == kResultOk && meters) {
-        for (std::size_t c = 0; c < channels; ++c) {
-            // A negative gain means the effect keeps no such meter.
-            const float gain = meters->getGainReduction(static_cast<int32>(c));
-            result.gainReductionDb.push_back(gain < 0.0f ? NAN : 0.0 - 20.0 * std::log10(gain)); // no "-0"
+        // What the effect made of it: clamped to the range, or rounded to a step.
+        const double used = controller->normalizedParamToPlain(id, controller->getParamNormalized(id));
+        if (std::fabs(used - real) > 1e-4 * std::max(1.0, std::fabs(real))) {
+            ParameterInfo info{};
+            controller->getParameterInfo(static_cast<int32>(id), info);
+            const double min = controller->normalizedParamToPlain(id, 0.0);
+            const double max = controller->normalizedParamToPlain(id, 1.0);
+            std::string why;
+            if (real < min || real > max)
+                why = "outside its range " + number(min) + " to " + number(max);
+            else if (info.stepCount == 1)
+                why = "a switch (0 = off, 1 = on)";
+            else
+                why = "in steps (" + narrow(info.units) + ")";
+            warnings.push_back(*found + "=" + number(real) + " is " + why + ": " + number(used) + " used");
         }
-        result.clip = meters->getClipFlag() != 0;
-        meters->release();
     }
-    processor->setProcessing(false);
-    component->setActive(false);
+    // Whether what was set bypasses the effect.
+    for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsBypass) != 0)
+            session->isBypassed = controller->normalizedParamToPlain(info.id, controller->getParamNormalized(info.id)) >= 0.5;
+    }
+
+    session->doublePrecision = options.doublePrecision;
+    const int32 sampleSize = options.doublePrecision ? kSample64 : kSample32;
+    if (effect->processor->canProcessSampleSize(sampleSize) != kResultOk) {
+        error = "the effect does not process 64-bit samples";
+        return nullptr;
+    }
+    ProcessSetup setup{kOffline, sampleSize, options.block, rate};
+    if (effect->processor->setupProcessing(setup) != kResultOk) {
+        error = "the effect refused the processing set-up";
+        return nullptr;
+    }
+    component->setActive(true);
+    effect->processor->setProcessing(true);
+    session->active = true;
+    session->latencySamples = settledLatency(effect->processor);
+
+    // Buffers for one block of each bus.
+    const std::size_t busChannels[3] = {channels, session->keyed ? keyChannels : 0, channels};
+    for (int b = 0; b < 3; ++b) {
+        session->floats[b].assign(busChannels[b], std::vector<float>(static_cast<std::size_t>(options.block)));
+        for (auto& channel : session->floats[b])
+            session->floatPointers[b].push_back(channel.data());
+        session->doublePointers[b].resize(busChannels[b]);
+    }
+    session->context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
+    session->context.sampleRate = rate;
+    session->context.tempo = 120.0;
+    session->context.timeSigNumerator = 4;
+    session->context.timeSigDenominator = 4;
+    session->data.processMode = kOffline;
+    session->data.symbolicSampleSize = sampleSize;
+    session->data.numInputs = component->getBusCount(kAudio, kInput) > 1 ? 2 : 1;
+    session->data.numOutputs = 1;
+    session->data.inputs = session->inputBuses;
+    session->data.outputs = session->outputBuses;
+    session->data.processContext = &session->context;
+
+    if (component->queryInterface(iMeterReadings_iid, reinterpret_cast<void**>(&session->meters)) != kResultOk)
+        session->meters = nullptr;
+    if (session->meters)
+        session->gains.resize(channels);
+
+    session->component = effect->component;
+    session->processor = effect->processor;
+    effect->component = nullptr; // the session terminates it
+    session->host = effect->host;
+    return session;
+}
+
+RenderSession::~RenderSession() {
+    if (!component)
+        return;
+    if (active) {
+        processor->setProcessing(false);
+        component->setActive(false);
+    }
+    if (meters)
+        meters->release();
     component->terminate();
+}
+
+void RenderSession::process(Audio& in, Audio* key, Audio& out, std::size_t frames) {
+    const auto n = static_cast<int32>(frames);
+    Audio* audio[3] = {&in, keyed ? key : nullptr, &out};
+    for (int b = 0; b < 3; ++b) {
+        AudioBusBuffers& bus = b == 2 ? outputBuses[0] : inputBuses[b];
+        bus = AudioBusBuffers();
+        if (!audio[b])
+            continue; // no key: an empty bus
+        bus.numChannels = static_cast<int32>(floats[b].size());
+        for (std::size_t c = 0; c < floats[b].size(); ++c) {
+            double* samples = (*audio[b])[c].data();
+            doublePointers[b][c] = samples;
+            if (!doublePrecision && b < 2)
+                std::transform(samples, samples + n, floats[b][c].begin(), [](double x) { return static_cast<float>(x); });
+        }
+        if (doublePrecision)
+            bus.channelBuffers64 = doublePointers[b].data();
+        else
+            bus.channelBuffers32 = floatPointers[b].data();
+    }
+    data.numSamples = n;
+    context.projectTimeSamples = position;
+    processor->process(data);
+    position += n;
+    if (!doublePrecision)
+        for (std::size_t c = 0; c < floats[2].size(); ++c)
+            std::copy(floats[2][c].begin(), floats[2][c].begin() + n, out[c].begin());
+
+    for (std::size_t c = 0; c < gains.size(); ++c) {
+        // A negative gain means the effect keeps no such meter.
+        const float gain = meters->getGainReduction(static_cast<int32>(c));
+        const double db = gain < 0.0f ? NAN : 0.0 - 20.0 * std::log10(gain); // no "-0"
+        GainReductionStats& stats = gains[c];
+        stats.last = db;
+        stats.sum += db * n;
+        stats.frames += n;
+        stats.mean = stats.sum / stats.frames;
+        if (!(std::fabs(db) <= std::fabs(stats.farthest)))
+            stats.farthest = db;
+    }
+}
+
+std::optional<bool> RenderSession::clip() {
+    if (!meters)
+        return std::nullopt;
+    return meters->getClipFlag() != 0;
+}
+
+std::optional<RenderResult> renderThroughPlugin(const RenderOptions& options, const std::string& bundle,
+                                                const Audio& input, const Audio* key, double rate,
+                                                std::string& error) {
+    std::vector<std::string> warnings;
+    auto session = RenderSession::open(options, bundle, input.size(), key ? key->size() : 0, rate, error, warnings);
+    if (!session)
+        return std::nullopt;
+    RenderResult result;
+    result.latency = session->latency();
+    result.programName = session->programName();
+    const std::size_t frames = input[0].size();
+    const auto block = static_cast<std::size_t>(options.block);
+    result.output.assign(input.size(), std::vector<double>(frames));
+    Audio in(input.size(), std::vector<double>(block));
+    Audio keyBlock(key ? key->size() : 0, std::vector<double>(block));
+    Audio out(input.size(), std::vector<double>(block));
+    for (std::size_t start = 0; start < frames; start += block) {
+        const std::size_t n = std::min(block, frames - start);
+        for (std::size_t c = 0; c < in.size(); ++c)
+            std::copy_n(input[c].begin() + static_cast<std::ptrdiff_t>(start), n, in[c].begin());
+        for (std::size_t c = 0; c < keyBlock.size(); ++c)
+            std::copy_n((*key)[c].begin() + static_cast<std::ptrdiff_t>(start), n, keyBlock[c].begin());
+        session->process(in, key ? &keyBlock : nullptr, out, n);
+        for (std::size_t c = 0; c < out.size(); ++c)
+            std::copy_n(out[c].begin(), n, result.output[c].begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    for (const GainReductionStats& stats : session->gainReduction())
+        result.gainReductionDb.push_back(stats.last);
+    result.clip = session->clip();
     return result;
+}
+
+std::optional<std::vector<ParameterDescription>> describeParameters(const std::string& bundle, std::string& error) {
+    auto module = vst3host::Vst3Module::load(bundle, error);
+    if (!module)
+        return std::nullopt;
+    auto effect = makeEffect(module->factory(), bundle, error);
+    if (!effect)
+        return std::nullopt;
+    IEditController* controller = effect->controller;
+    std::vector<ParameterDescription> out;
+    const std::vector<std::string>& names = parameterNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ParameterInfo info{};
+        controller->getParameterInfo(static_cast<int32>(i), info);
+        ParameterDescription parameter;
+        parameter.name = names[i];
+        parameter.title = narrow(info.title);
+        parameter.units = narrow(info.units);
+        parameter.min = controller->normalizedParamToPlain(info.id, 0.0);
+        parameter.max = controller->normalizedParamToPlain(info.id, 1.0);
+        parameter.defaultValue = controller->normalizedParamToPlain(info.id, info.defaultNormalizedValue);
+        parameter.stepCount = info.stepCount;
+        out.push_back(parameter);
+    }
+    return out;
 }
 
 } // namespace tallowmere::render

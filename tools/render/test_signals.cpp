@@ -10,22 +10,6 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// A small generator of our own, so every platform and library gives the same noise.
-class Noise {
-public:
-    explicit Noise(std::uint64_t seed) : state(seed ? seed : 1) {}
-    // Uniform in -1..1.
-    double next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
-    }
-
-private:
-    std::uint64_t state;
-};
-
 double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
 
 // One hit of each instrument, added into the channels from `start` on.
@@ -45,7 +29,7 @@ void addKick(Audio& out, std::size_t start, double rate, double gain) {
     }
 }
 
-void addSnare(Audio& out, std::size_t start, double rate, double gain, Noise& noise) {
+void addSnare(Audio& out, std::size_t start, double rate, double gain, NoiseSource& noise) {
     const auto length = static_cast<std::size_t>(0.3 * rate);
     double previous = 0.0;
     for (std::size_t i = 0; i < length && start + i < out[0].size(); ++i) {
@@ -61,7 +45,7 @@ void addSnare(Audio& out, std::size_t start, double rate, double gain, Noise& no
     }
 }
 
-void addHat(Audio& out, std::size_t start, double rate, double gain, double decay, Noise& noise) {
+void addHat(Audio& out, std::size_t start, double rate, double gain, double decay, NoiseSource& noise) {
     const auto length = static_cast<std::size_t>(6.0 * decay * rate);
     double previous = 0.0;
     for (std::size_t i = 0; i < length && start + i < out[0].size(); ++i) {
@@ -75,14 +59,15 @@ void addHat(Audio& out, std::size_t start, double rate, double gain, double deca
     }
 }
 
-Audio drums(double seconds, double rate) {
-    const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
+// Two loops of the pattern from silence: the second holds the tails of the first's last hits, as
+// every later repeat does.
+Audio drumLoops(std::size_t loopFrames, double rate) {
+    const std::size_t frames = 2 * loopFrames;
     Audio out(2, std::vector<double>(frames, 0.0));
-    Noise noise(0x5EED5EEDull);
+    NoiseSource noise(0x5EED5EEDull);
     // 120 beats per minute in sixteenths; a two-bar pattern with some variation in strength.
     const double sixteenth = 60.0 / 120.0 / 4.0;
-    const auto steps = static_cast<std::size_t>(seconds / sixteenth) + 1;
-    for (std::size_t step = 0; step < steps; ++step) {
+    for (std::size_t step = 0; step < 64; ++step) {
         const auto start = static_cast<std::size_t>(std::llround(static_cast<double>(step) * sixteenth * rate));
         if (start >= frames)
             break;
@@ -113,30 +98,55 @@ Audio drums(double seconds, double rate) {
 
 } // namespace
 
-Audio makeSignal(const SignalSpec& spec, double rate) {
-    const auto frames = static_cast<std::size_t>(std::llround(spec.seconds * rate));
+SignalGenerator::SignalGenerator(const SignalSpec& spec, double rate)
+    : spec(spec), rate(rate), total(static_cast<std::size_t>(std::llround(spec.seconds * rate))) {
     switch (spec.kind) {
-    case SignalSpec::kSine: {
-        const double amplitude = std::sqrt(2.0) * dbToGain(spec.levelDb);
-        std::vector<double> samples(frames);
-        for (std::size_t i = 0; i < frames; ++i)
-            samples[i] = amplitude * std::sin(kTwoPi * spec.frequency * static_cast<double>(i) / rate);
-        return Audio(2, samples);
-    }
-    case SignalSpec::kNoise: {
+    case SignalSpec::kSine:
+        amplitude = std::sqrt(2.0) * dbToGain(spec.levelDb);
+        break;
+    case SignalSpec::kNoise:
         // Uniform noise in -a..a has an RMS of a / sqrt(3).
-        const double amplitude = std::sqrt(3.0) * dbToGain(spec.levelDb);
-        Audio out(2, std::vector<double>(frames));
-        Noise noise(0xC0FFEEull);
-        for (auto& channel : out)
-            for (double& x : channel)
-                x = amplitude * noise.next();
-        return out;
-    }
+        amplitude = std::sqrt(3.0) * dbToGain(spec.levelDb);
+        break;
     case SignalSpec::kDrums:
-        return drums(spec.seconds, rate);
+        // Two bars at 120 beats per minute: four seconds.
+        loopFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(4.0 * rate)));
+        loops = drumLoops(loopFrames, rate);
+        break;
     }
-    return {};
+}
+
+std::size_t SignalGenerator::generate(Audio& block, std::size_t wanted) {
+    const std::size_t n = std::min(wanted, total - position);
+    block.resize(2);
+    for (auto& channel : block)
+        channel.resize(n);
+    for (std::size_t i = 0; i < n; ++i, ++position) {
+        switch (spec.kind) {
+        case SignalSpec::kSine:
+            block[0][i] = block[1][i] =
+                amplitude * std::sin(kTwoPi * spec.frequency * static_cast<double>(position) / rate);
+            break;
+        case SignalSpec::kNoise:
+            block[0][i] = amplitude * noise.next();
+            block[1][i] = amplitude * noise.next();
+            break;
+        case SignalSpec::kDrums: {
+            const std::size_t at = position < loopFrames ? position : loopFrames + (position - loopFrames) % loopFrames;
+            block[0][i] = loops[0][at];
+            block[1][i] = loops[1][at];
+            break;
+        }
+        }
+    }
+    return n;
+}
+
+Audio makeSignal(const SignalSpec& spec, double rate) {
+    SignalGenerator generator(spec, rate);
+    Audio out;
+    generator.generate(out, generator.frames());
+    return out;
 }
 
 } // namespace tallowmere::render

@@ -4,6 +4,7 @@
 #include "tools/render_raw/raw_renders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -19,7 +20,8 @@ class RawRenders : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("tallowmere_raw_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("tallowmere_raw_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(getpid())); // other checkouts may run the same tests at once
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
