@@ -292,15 +292,21 @@ void compressor::clearStaleState() {
 void compressor::drawNoise(int frames) {
     const bool key = block.scNoiseOn, main = block.noiseOn;
     if (key && main) {
-        for (int i = 0; i < frames; ++i) {
-            makeNoiseSample(&noiseBuf[0][i], &noiseBuf[1][i], &noiseState);
-            makeNoiseSample(&noiseBuf[2][i], &noiseBuf[3][i], &noiseState);
+        // Key and main pairs alternate frame by frame.
+        constexpr int kFramesAtOnce = 64;
+        double first[2 * kFramesAtOnce], second[2 * kFramesAtOnce];
+        for (int start = 0; start < frames; start += kFramesAtOnce) {
+            const int n = std::min(kFramesAtOnce, frames - start);
+            makeNoiseSamples(first, second, 2 * n, &noiseState);
+            for (int i = 0; i < n; ++i) {
+                noiseBuf[0][start + i] = first[2 * i];
+                noiseBuf[1][start + i] = second[2 * i];
+                noiseBuf[2][start + i] = first[2 * i + 1];
+                noiseBuf[3][start + i] = second[2 * i + 1];
+            }
         }
     } else if (key || main) {
-        double* const n1 = noiseBuf[key ? 0 : 2];
-        double* const n2 = noiseBuf[key ? 1 : 3];
-        for (int i = 0; i < frames; ++i)
-            makeNoiseSample(&n1[i], &n2[i], &noiseState);
+        makeNoiseSamples(noiseBuf[key ? 0 : 2], noiseBuf[key ? 1 : 3], frames, &noiseState);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -83,4 +85,38 @@ TEST(Noise, EngineLevelAtZeroDbHasRmsQuarter) {
     EXPECT_NEAR(std::sqrt(squares[0] / pairs), 0.25, 0.25 * 0.01);
     EXPECT_NEAR(std::sqrt(squares[1] / pairs), 0.25, 0.25 * 0.01);
     EXPECT_NEAR(sum / (2 * pairs), 0.0, 0.01);
+}
+
+// The block form against the pair-at-a-time form: the same values to within 1e-9 (they differ
+// only in the logarithm's last bits) and the same state after every block, for blocks of every
+// size including those that end between an accepted pair and rejected trials.
+TEST(Noise, BlocksGiveThePairSequenceAndState) {
+    int32_t single = 0, blocked = 0;
+    std::vector<double> a, b, ra, rb;
+    for (int round = 0; round < 400; ++round) {
+        const int count = (round * 37) % 101; // 0 .. 100
+        a.assign(static_cast<size_t>(count), 0.0);
+        b.assign(static_cast<size_t>(count), 0.0);
+        makeNoiseSamples(a.data(), b.data(), count, &blocked);
+        for (int i = 0; i < count; ++i) {
+            double x, y;
+            makeNoiseSample(&x, &y, &single);
+            ASSERT_NEAR(a[static_cast<size_t>(i)], x, 1e-9 * std::max(1.0, std::fabs(x))) << round << " " << i;
+            ASSERT_NEAR(b[static_cast<size_t>(i)], y, 1e-9 * std::max(1.0, std::fabs(y))) << round << " " << i;
+        }
+        ASSERT_EQ(blocked, single) << round;
+    }
+    // A state set from outside, out of the generator's own range, goes the same way too.
+    for (const int32_t start : {int32_t{-5}, int32_t{-2000000000}}) {
+        int32_t s1 = start, s2 = start;
+        double x[8], y[8];
+        makeNoiseSamples(x, y, 8, &s2);
+        for (int i = 0; i < 8; ++i) {
+            double p, q;
+            makeNoiseSample(&p, &q, &s1);
+            ASSERT_NEAR(x[i], p, 1e-9 * std::max(1.0, std::fabs(p))) << start;
+            ASSERT_NEAR(y[i], q, 1e-9 * std::max(1.0, std::fabs(q))) << start;
+        }
+        EXPECT_EQ(s1, s2) << start;
+    }
 }
