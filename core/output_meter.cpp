@@ -1,5 +1,6 @@
 #include "core/output_meter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,23 +20,39 @@ constexpr Ballistics kBallistics[4] = {
 
 int floorMod4(int type) { return ((type % 4) + 4) % 4; }
 
+// Follows up to two channels in one pass, their two chains side by side, and keeps their peak
+// magnitude for the clip test.
 template <class Sample>
-double follow(const Sample* x, int frames, double level, double attack, double release) {
-    for (int i = 0; i < frames; ++i) {
-        const double d = std::fabs(static_cast<double>(x[i])) - level;
-        level += d * (d > 0.0 ? attack : release);
+double follow(const Sample* const* x, int count, int frames, double* level, double attack, double release) {
+    double peak = 0.0;
+    if (count == 2) {
+        const Sample* const a = x[0];
+        const Sample* const b = x[1];
+        double la = level[0], lb = level[1];
+        for (int i = 0; i < frames; ++i) {
+            const double ma = std::fabs(static_cast<double>(a[i])), mb = std::fabs(static_cast<double>(b[i]));
+            const double da = ma - la, db = mb - lb;
+            la += da * (da > 0.0 ? attack : release);
+            lb += db * (db > 0.0 ? attack : release);
+            peak = std::max(peak, std::max(ma, mb));
+        }
+        level[0] = la;
+        level[1] = lb;
+    } else {
+        const Sample* const a = x[0];
+        double la = level[0];
+        for (int i = 0; i < frames; ++i) {
+            const double ma = std::fabs(static_cast<double>(a[i]));
+            const double da = ma - la;
+            la += da * (da > 0.0 ? attack : release);
+            peak = std::max(peak, ma);
+        }
+        level[0] = la;
     }
     // Flushes levels too small to matter to zero, so they never turn denormal.
-    return (level + 1.0) - 1.0;
-}
-
-template <class Sample>
-bool anyOver(const Sample* x, int frames, double threshold) {
-    for (int i = 0; i < frames; ++i) {
-        if (std::fabs(static_cast<double>(x[i])) > threshold)
-            return true;
-    }
-    return false;
+    for (int c = 0; c < count; ++c)
+        level[c] = (level[c] + 1.0) - 1.0;
+    return peak;
 }
 
 } // namespace
@@ -61,32 +78,29 @@ void OutputMeter::measure(const double* const* channels, int count, int frames) 
 
 template <class Sample>
 void OutputMeter::run(const Sample* const* channels, int count, int frames) {
-    if (frames <= 0)
+    if (frames <= 0 || count <= 0)
         return;
+    count = count < kChannels ? count : kChannels;
     const double attack = attackCoeff.load(kRelaxed), release = releaseCoeff.load(kRelaxed);
+    double level[kChannels];
+    for (int c = 0; c < count; ++c)
+        level[c] = levels[c].load(kRelaxed);
+    const double peak = follow(channels, count, frames, level, attack, release);
+    // Once a sample is not finite the level stays so to the block's end.
     bool nonFinite = false;
-    for (int c = 0; c < count && c < kChannels; ++c) {
-        // Once a sample is not finite the level stays so to the block's end.
-        double level = follow(channels[c], frames, levels[c].load(kRelaxed), attack, release);
-        if (!std::isfinite(level)) {
-            level = 0.0;
+    for (int c = 0; c < count; ++c) {
+        if (!std::isfinite(level[c])) {
+            level[c] = 0.0;
             nonFinite = true;
         }
-        levels[c].store(level, kRelaxed);
+        levels[c].store(level[c], kRelaxed);
     }
     if (nonFinite) {
         clip.store(true, kRelaxed);
         return;
     }
-    if (clip.load(kRelaxed))
-        return;
-    const double limit = clipThreshold.load(kRelaxed);
-    for (int c = 0; c < count && c < kChannels; ++c) {
-        if (anyOver(channels[c], frames, limit)) {
-            clip.store(true, kRelaxed);
-            return;
-        }
-    }
+    if (!clip.load(kRelaxed) && peak > clipThreshold.load(kRelaxed))
+        clip.store(true, kRelaxed);
 }
 
 float OutputMeter::level(int channel) const {
