@@ -212,8 +212,17 @@ void CText::looseFocus() {
     endEdit();
 }
 
+bool CText::removed(CView* parent) {
+    if (entryActive) {
+        entryActive = false;
+        endEdit();  // while the frame, and through it the editor, can still be reached
+    }
+    return CTextEdit::removed(parent);
+}
+
+// Its own name, then those of the kit control and view, as every generic control answers.
 bool CText::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CText") || CTextEdit::isTypeOf(type);
+    return kitTypeIs(type, "CText") || CControl::isTypeOf(type);
 }
 
 CView* CText::newCopy() const {

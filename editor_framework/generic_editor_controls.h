@@ -62,6 +62,8 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
     void looseFocus() override;
+    // Leaving the frame mid-entry ends the entry's gesture.
+    bool removed(CView* parent) override;
     // The value, and its display text from the editor.
     void setValue(float val) override;
     // Its own listener: the kit's text field reports the end of an entry with the old value,
