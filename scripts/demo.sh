@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the plug-in and runs the main job: renders the built-in drum loop through factory presets
-# with the render tool (which loads the VST3 module as a host does) and prints the reports.
+# Builds the plug-in, draws the editor into out/editor.png, out/editor-compact.png and out/pages/,
+# and runs the main job: renders the built-in drum loop through factory presets with the render
+# tool (which loads the VST3 module as a host does) and prints the reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -8,6 +9,8 @@ source scripts/lib.sh
 ensure_packages "${TALLOWMERE_PACKAGES[@]}"
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 mkdir -p out
+# The editor as a user sees it, drawn without a display: full, compact and each detail page.
+build/bin/tallowmere-editor-snapshot out
 render=build/bin/tallowmere-render
 bank=build/resources/factory_bank.vxb
 if [ ! -x "$render" ] || [ ! -d build/Tallowmere.vst3 ]; then

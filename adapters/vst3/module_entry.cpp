@@ -4,6 +4,7 @@
 // links the adapter has no second set of them.
 #include "adapters/vst3/vst3_factory.h"
 #include "core/plug.h"
+#include "editor/plug_ed.h"
 
 #include "pluginterfaces/base/fplatform.h"
 
@@ -29,6 +30,8 @@ extern "C" {
 
 SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory() {
     std::lock_guard lock(factoryMutex);
+    // Every effect of the module makes the product editor at construction.
+    installProductEditor();
     if (processFactory)
         processFactory->addRef();
     else

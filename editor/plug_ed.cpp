@@ -1,0 +1,216 @@
+// The product editor's life: open, close, idle, the echo of parameter changes into the controls
+// and the views it keeps in step with the effect.
+#include "editor/plug_ed.h"
+
+#include "core/param_enum.h"
+#include "core/plug.h"
+#include "editor_framework/cg_frame.h"
+#include "editor_framework/ncontrol.h"
+#include "editor_framework/ngreyable.h"
+#include "platform/os/clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+PlugEd::PlugEd(Plug* effect) : VGEditor(effect), plug(effect) { rect.bottom = kCompactHeight; }
+
+PlugEd::~PlugEd() {
+    if (frame)
+        PlugEd::close();
+    cJSON_Delete(modsTree);
+    modsTree = nullptr;
+}
+
+bool PlugEd::open(void* parentWindow) {
+    close();
+    AEffEditor::open(parentWindow);
+    openFrame(parentWindow, "ui");
+    appliedMode = requestedMode;
+    syncViews();
+    return true;
+}
+
+void PlugEd::close() {
+    endOpenGestures();
+    VGEditor::close();
+    graphViews.clear();
+    forgetLinkedViews();
+    cJSON_Delete(modsTree);
+    modsTree = nullptr;
+    currentModNode = nullptr;
+}
+
+void PlugEd::syncViews() {
+    CGFrame* f = getFrame();
+    if (!f)
+        return;
+    if (getControlCount() > 0) {
+        // The first registered view is the root page: its width is the editor's.
+        const CCoord width = getControl(0)->getWidth();
+        rect.right = static_cast<int16_t>(rect.left + width);
+        rect.bottom = static_cast<int16_t>(rect.top + (appliedMode == 1 ? kFullHeight : kCompactHeight));
+        f->setSize(rect.right - rect.left, rect.bottom - rect.top);
+        frameEvent(1, 0);
+    }
+    findLinkedViews();
+    fillModsMenu();
+    fillPresetMenu();
+
+    graphViews.clear();
+    for (int32_t i = 0; i < getControlCount(); ++i)
+        if (auto* graph = dynamic_cast<cnControl*>(getControl(i)))
+            graphViews.push_back(graph);
+
+    applyMeterMode();
+    for (int32_t i = 0; i < getControlCount(); ++i)
+        getControl(i)->setDefaultValue(plug->getDefaultValue(getControlTag(i)));
+    for (int32_t i = 0; i < kNumParams; ++i)
+        setParameter(i, plug->getParameter(i));
+    setParameter(kGUIPresetMenu, static_cast<float>(plug->getProgram()));
+    setParameter(kGUIABMenu, static_cast<float>(plug->getCurrentRow()));
+    setParameter(kGUIVUZoom, vuZoom ? 1.0f : 0.0f);
+    setParameter(kGUIMode, static_cast<float>(appliedMode));
+    setParameter(kGUIPageChange, static_cast<float>(advancedPage));
+    setParameter(kGUIModsTab, static_cast<float>(modsTab));
+    for (int32_t i = 0; i < 12; ++i)
+        setParameter(kGUIAdvancedPage1 + i, static_cast<float>(advancedRows[i]));
+    setParameter(kGUISetup, setupOpen ? 1.0f : 0.0f);
+    setParameter(kGUISaveMods, modSaveOpen ? 1.0f : 0.0f);
+    plug->applyGlobalPreferences();
+}
+
+void PlugEd::idle() {
+    CGFrame* f = getFrame();
+    if (!f)
+        return;
+    if (requestedMode != appliedMode) {
+        appliedMode = requestedMode;
+        syncViews();
+        invalidateFrame();
+    }
+    // The 64-bit clock: the refresh never stalls when a 32-bit millisecond count would wrap.
+    const int64_t tick = static_cast<int64_t>(static_cast<double>(tallowmere::os::monotonicMilliseconds()) * 0.03);
+    if (tick != lastRefreshTick) {
+        lastRefreshTick = tick;
+        markTimePlotDirty();
+        refreshMeter();
+        // The lamp stays lit until clicked, even when no further clip occurs.
+        if (plug->getClipFlag() && getControlValue(kGUIClip) == 0.0f)
+            setParameter(kGUIClip, 1.0f);
+    }
+    VGEditor::idle();
+}
+
+void PlugEd::setParameter(VstInt32 index, float value) {
+    if (deferFromOtherThread(index, value) || !frame)
+        return;
+    VGEditor::setParameter(index, value);
+    switch (index) {
+    case kDynInvRatio:
+        setParameter(kDynRatio, getParameter(kDynRatio));
+        break;
+    case kDynInvExpansion:
+        setParameter(kDynExpansion, getParameter(kDynExpansion));
+        break;
+    case kTDAutoRelease:
+        for (int32_t i = findNextControl(kTDRelease, -1); i >= 0; i = findNextControl(kTDRelease, i))
+            if (auto* greyable = dynamic_cast<nGreyable*>(getControl(i)))
+                greyable->setGreyed(value == 1.0f);
+        break;
+    case kListen:
+        setParameter(kGUIListen, plug->getParameterReal(kListen));
+        break;
+    case kGUIVUZoom:
+        applyMeterZoom();
+        break;
+    default:
+        break;
+    }
+    for (cnControl* graph : graphViews)
+        graph->parameterChanged(index);
+}
+
+float PlugEd::getParameter(VstInt32 index) {
+    if (index == kGUIVUZoom)
+        return vuZoom ? 1.0f : 0.0f;
+    if (index == kGUIPageChange)
+        return static_cast<float>(advancedPage);
+    if (index == kGUIMode)
+        return static_cast<float>(appliedMode);
+    if (index >= kGUIAdvancedPage1 && index <= kGUIAdvancedPage12)
+        return static_cast<float>(advancedRows[index - kGUIAdvancedPage1]);
+    return plug->getParameter(index);
+}
+
+VstInt32 PlugEd::getParameterSteps(VstInt32 index) { return plug->getNumSteps(index); }
+
+void PlugEd::showCurrentProgram(VstInt32 program) { setParameter(kGUIPresetMenu, static_cast<float>(program)); }
+
+void PlugEd::beginEdit(int32_t index) {
+    openGestures.push_back(index);
+    VGEditor::beginEdit(index);
+}
+
+void PlugEd::endEdit(int32_t index) {
+    const auto open = std::find(openGestures.begin(), openGestures.end(), index);
+    if (open == openGestures.end())
+        return;
+    openGestures.erase(open);
+    VGEditor::endEdit(index);
+}
+
+void PlugEd::endOpenGestures() {
+    while (!openGestures.empty())
+        endEdit(openGestures.back());
+}
+
+int32_t PlugEd::rowCountOfBox(int32_t box) {
+    constexpr int32_t kMostRowsPerBox = 32;
+    return box >= 0 && box < 12 ? kMostRowsPerBox : 0;
+}
+
+void PlugEd::invalidateFrame() {
+    if (CGFrame* f = getFrame())
+        f->invalid();
+}
+
+uint32_t PlugEd::hsvToColour(float hue, float saturation, float value) {
+    float r = value;
+    float g = value;
+    float b = value;
+    if (saturation > 0.0f) {
+        const float h = hue / 60.0f;
+        const int sector = std::clamp(static_cast<int>(std::floor(h)), 0, 5);
+        const float f = h - static_cast<float>(sector);
+        const float p = value * (1.0f - saturation);
+        const float q = value * (1.0f - saturation * f);
+        const float t = value * (1.0f - saturation * (1.0f - f));
+        switch (sector) {
+        case 0:
+            r = value, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = value, b = p;
+            break;
+        case 2:
+            r = p, g = value, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = value;
+            break;
+        case 4:
+            r = t, g = p, b = value;
+            break;
+        default:
+            r = value, g = p, b = q;
+            break;
+        }
+    }
+    auto byte = [](float c) { return static_cast<uint32_t>(std::clamp(c * 255.0f, 0.0f, 255.0f)); };
+    return byte(r) | (byte(g) << 8) | (byte(b) << 16);
+}
+
+AEffEditor* makeProductEditor(Plug& effect) { return new PlugEd(&effect); }
+
+void installProductEditor() { Plug::setEditorFactory(&makeProductEditor); }

@@ -1,0 +1,136 @@
+// The product's own layout element names: one row per name, each building its view from the
+// element's rectangle, tag and attributes. Names compare without regard to letter case; a name
+// that is not here answers null and the loader skips the element. Rows whose class is still to
+// come build a stand-in of the element's size and tag (editor/placeholder_view.h).
+#include "editor/plug_ed.h"
+
+#include "core/param_enum.h"
+#include "core/param_enum_registry.h"
+#include "core/plug.h"
+#include "editor/pages/n_page.h"
+#include "editor/pages/n_page_select.h"
+#include "editor/placeholder_view.h"
+#include "editor_framework/bitmap_cache.h"
+#include "editor_framework/cdib.h"
+#include "editor_framework/cg_frame.h"
+#include "editor_framework/cg_view_container.h"
+#include "platform/vstgui/cparam_display.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// What a row is given: the loader's arguments, the editor and its effect.
+struct ViewArgs {
+    PlugEd& editor;
+    Plug& plug;
+    const char* name;
+    CRect rect;
+    CControlListener* listener;
+    int32_t tag;
+    CGFrame* frame;
+    CPoint offset;
+    CPoint handleOffset;
+    const char* const* attributes;
+
+    const char* text(const char* attribute) const { return editor.getStringAttribute(attributes, attribute); }
+    int32_t integer(const char* attribute) const { return editor.getIntAttribute(attributes, attribute); }
+    int32_t hex(const char* attribute) const { return editor.getHexAttribute(attributes, attribute); }
+    bool boolean(const char* attribute) const { return editor.getBoolAttribute(attributes, attribute); }
+    CDIB* bitmap(const char* attribute) const { return editor.getBitmapAttribute(attributes, attribute); }
+    // An enum name looked up to its number; -1 when absent or unknown.
+    int32_t tagOf(const char* attribute) const {
+        const char* value = text(attribute);
+        return value ? paramIdForName(value) : -1;
+    }
+    CView* placeholder() const { return new PlaceholderView(rect, listener, tag, name); }
+    CView* placeholder(int32_t ownTag) const { return new PlaceholderView(rect, listener, ownTag, name); }
+    CView* placeholderContainer(int32_t ownTag) const { return new PlaceholderContainer(rect, frame, ownTag, name); }
+};
+
+using Build = CView* (*)(const ViewArgs&);
+
+struct Row {
+    const char* name;
+    Build build;
+};
+
+// The page parameter the parameter boxes, detail rows and graphs switch.
+constexpr int32_t kPageTag = kGUIPageChange;
+
+const Row kRows[] = {
+    {"nCGViewContainer",
+     [](const ViewArgs& a) -> CView* { return new nCGViewContainer(a.rect, a.frame, a.boolean("hide")); }},
+    {"TextLabel",
+     [](const ViewArgs& a) -> CView* {
+         auto* label = new CTextLabel(a.rect, a.text("txt"));
+         label->setFontColor(kWhiteCColor);
+         label->setFont(kNormalFontSmall);
+         label->setTransparency(true);
+         return label;
+     }},
+    {"CCompKnob", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CCompKnobG", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CCompKnobQ", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CCompText", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CCompTextG", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CCompTextS", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"SOptionMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CopyToMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"nVU", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"nPage",
+     [](const ViewArgs& a) -> CView* {
+         return new nPage(a.rect, a.frame, a.bitmap("background"), a.integer("pagenumber"), a.tag);
+     }},
+    {"nDraggablePage",
+     [](const ViewArgs& a) -> CView* {
+         return new nDraggablePage(a.rect, a.frame, a.bitmap("background"), a.integer("pagenumber"), a.tag);
+     }},
+    {"nPageSelect",
+     [](const ViewArgs& a) -> CView* { return new nPageSelect(a.rect, a.listener, a.tag, a.integer("val")); }},
+    {"CPresetMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"BandButton", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"TextDisplay", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"SetupWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUIPrefsChange); }},
+    {"DynamicResponse", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"TimeResponse", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"nPageLabel", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"TimePlot", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"ParamBox",
+     [](const ViewArgs& a) -> CView* { return a.placeholderContainer(kGUIAdvancedPages + a.integer("pageval")); }},
+    {"AdvancedParam", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"AdvancedParam2", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"EQGraph", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"DetectorGraph", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"ModSaveWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUISaveMods); }},
+    {"nCompButton", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+};
+
+bool sameName(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+} // namespace
+
+CView* PlugEd::createCustomView(const char* name, const CRect& rect, CControlListener* listener, int32_t tag,
+                                CGFrame* frame, const CPoint& offset, const CPoint& handleOffset,
+                                const char* const* attributes) {
+    if (!name)
+        return nullptr;
+    for (const Row& row : kRows)
+        if (sameName(row.name, name))
+            return row.build(
+                ViewArgs{*this, *plug, row.name, rect, listener, tag, frame, offset, handleOffset, attributes});
+    return nullptr;
+}
+
+// The names the table knows, in table order (for tests and tools).
+int32_t productElementCount() { return static_cast<int32_t>(sizeof kRows / sizeof kRows[0]); }
+
+const char* productElementName(int32_t index) {
+    return index >= 0 && index < productElementCount() ? kRows[index].name : nullptr;
+}
