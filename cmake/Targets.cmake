@@ -67,21 +67,23 @@ function(tallowmere_tests name)
             if(NOT files)
                 continue()
             endif()
-            add_executable(${exe} ${files} ${helpers})
+            add_executable(${exe} ${files} ${helpers} ${PROJECT_SOURCE_DIR}/tests/test_home.cpp)
             target_link_libraries(${exe} PRIVATE tallowmere_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
             target_compile_definitions(${exe} PRIVATE TALLOWMERE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
             # Tests never read or write the user's own preferences and banks: each suite gets a home
             # of its own in the build folder.
             # Temporary files too, so two build folders testing at once never share a scratch path.
+            # The executable sets the variables itself (tests/test_home.cpp): discovered tests
+            # take their properties as one flat list, where a list-valued environment breaks apart.
             set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${exe}-home)
             file(MAKE_DIRECTORY ${test_home}/tmp)
-            set(test_env "XDG_CONFIG_HOME=${test_home}/config;XDG_DATA_HOME=${test_home}/data;TMPDIR=${test_home}/tmp")
+            target_compile_definitions(${exe} PRIVATE TALLOWMERE_TEST_HOME="${test_home}")
             if(TALLOWMERE_TEST_WHOLE_SUITES)
                 add_test(NAME ${exe} COMMAND ${exe})
-                set_tests_properties(${exe} PROPERTIES LABELS "${name}" ENVIRONMENT "${test_env}")
+                set_tests_properties(${exe} PROPERTIES LABELS "${name}")
             else()
                 gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                    PROPERTIES LABELS "${name}" ENVIRONMENT "${test_env}")
+                    PROPERTIES LABELS "${name}")
             endif()
             if(kind STREQUAL "conc")
                 add_dependencies(concurrency_tests ${exe})
