@@ -104,6 +104,10 @@ struct GraphRig {
             plug->processReplacing(inputs, outputs, std::min(512, frames - done));
     }
 
+    // Settings reach the engine's bands at once (the effect otherwise spaces its filter designs
+    // out over its idle ticks).
+    void settle() { plug->requestEngineUpdate(true); }
+
     void clearPicture() {
         std::fill(picture.getBits(), picture.getBits() + picture.getBitsStride() * picture.getHeight(), 0);
     }
