@@ -7,6 +7,11 @@
 #include "core/param_enum.h"
 #include "core/param_enum_registry.h"
 #include "core/plug.h"
+#include "editor/graphs/detector_graph.h"
+#include "editor/graphs/eq_graph.h"
+#include "editor/graphs/response_graphs.h"
+#include "editor/graphs/time_plot.h"
+#include "editor/meter/n_vu.h"
 #include "editor/pages/n_page.h"
 #include "editor/pages/n_page_select.h"
 #include "editor/placeholder_view.h"
@@ -78,7 +83,7 @@ const Row kRows[] = {
     {"CCompTextS", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
     {"SOptionMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
     {"CopyToMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"nVU", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"nVU", [](const ViewArgs& a) -> CView* { return new nVU(a.rect, a.listener, a.tag, a.bitmap("font")); }},
     {"nPage",
      [](const ViewArgs& a) -> CView* {
          return new nPage(a.rect, a.frame, a.bitmap("background"), a.integer("pagenumber"), a.tag);
@@ -93,16 +98,26 @@ const Row kRows[] = {
     {"BandButton", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
     {"TextDisplay", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
     {"SetupWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUIPrefsChange); }},
-    {"DynamicResponse", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"TimeResponse", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"DynamicResponse",
+     [](const ViewArgs& a) -> CView* { return new DynamicResponse(a.rect, a.listener, a.tag, &a.plug); }},
+    {"TimeResponse", [](const ViewArgs& a) -> CView* { return new TimeResponse(a.rect, a.listener, a.tag, &a.plug); }},
     {"nPageLabel", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"TimePlot", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"TimePlot",
+     [](const ViewArgs& a) -> CView* { return new TimePlot(a.rect, a.listener, a.tag, &a.plug, a.bitmap("super")); }},
     {"ParamBox",
      [](const ViewArgs& a) -> CView* { return a.placeholderContainer(kGUIAdvancedPages + a.integer("pageval")); }},
     {"AdvancedParam", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
     {"AdvancedParam2", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"EQGraph", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"DetectorGraph", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"EQGraph",
+     [](const ViewArgs& a) -> CView* {
+         return new EQGraph(a.rect, a.listener, a.tag, &a.plug, getCachedBitmap(101), a.integer("base"),
+                            a.integer("num"), kPageTag, a.integer("pageval"));
+     }},
+    {"DetectorGraph",
+     [](const ViewArgs& a) -> CView* {
+         return new DetectorGraph(a.rect, a.listener, a.tag, &a.plug, getCachedBitmap(101), kPageTag,
+                                  a.integer("pageval"));
+     }},
     {"ModSaveWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUISaveMods); }},
     {"nCompButton", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
 };

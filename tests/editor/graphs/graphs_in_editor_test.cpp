@@ -1,0 +1,131 @@
+// The meter and the graphs inside the product editor: the layout builds them in their places, the
+// editor feeds the meter on its refresh and tells the graphs of parameter changes, the zoom and
+// the plot's options go both ways, and a drag on a graph reaches the effect and the host as one
+// gesture.
+#include "editor/graphs/detector_graph.h"
+#include "editor/graphs/eq_graph.h"
+#include "editor/graphs/response_graphs.h"
+#include "editor/graphs/time_plot.h"
+#include "editor/meter/n_vu.h"
+
+#include "core/param_enum.h"
+#include "platform/os/clock.h"
+#include "tests/editor/support/editor_session.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using edtest::EditorSession;
+
+std::uint64_t gClockMs = 5000;
+std::uint64_t testClock() { return gClockMs; }
+
+class GraphsInEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tallowmere::os::setClockForTesting(&testClock);
+        s.open();
+    }
+    void TearDown() override { tallowmere::os::setClockForTesting(nullptr); }
+
+    template <class T>
+    T* first(int32_t tag) {
+        const int32_t i = s.editor->findNextControl(tag, -1);
+        return i >= 0 ? dynamic_cast<T*>(s.editor->getControl(i)) : nullptr;
+    }
+    int count(const char* type) {
+        int n = 0;
+        for (int32_t i = 0; i < s.editor->getControlCount(); ++i)
+            n += s.editor->getControl(i)->isTypeOf(type);
+        return n;
+    }
+    void refresh() {
+        gClockMs += 40;
+        s.idle();
+    }
+
+    EditorSession s;
+};
+
+TEST_F(GraphsInEditor, TheLayoutBuildsEveryGraphAndTheMeter) {
+    EXPECT_NE(nullptr, first<TimePlot>(kGUITimePlot));
+    EXPECT_NE(nullptr, first<nVU>(kGUIVU));
+    EXPECT_NE(nullptr, first<DynamicResponse>(kGUIDynGraph));
+    EXPECT_NE(nullptr, first<TimeResponse>(kGUITimeGraph));
+    EXPECT_EQ(4, count("EQGraph"));
+    EXPECT_EQ(2, count("DetectorGraph"));
+    const nVU* vu = first<nVU>(kGUIVU);
+    EXPECT_EQ(211 - 24, vu->getBarHeight());
+    // Every graph hears of parameter changes.
+    EXPECT_EQ(9u, s.editor->getGraphViews().size());
+}
+
+TEST_F(GraphsInEditor, TheRefreshFeedsTheMeter) {
+    std::vector<float> in(512, 0.5f), out0(512), out1(512);
+    float* inputs[4] = {in.data(), in.data(), nullptr, nullptr};
+    float* outputs[2] = {out0.data(), out1.data()};
+    for (int i = 0; i < 40; ++i)
+        s.plug->processReplacing(inputs, outputs, 512);
+    refresh();
+    const nVU* vu = first<nVU>(kGUIVU);
+    ASSERT_NE(nullptr, vu);
+    EXPECT_GT(s.plug->getOutputLevel(0), 0.1f);
+    EXPECT_FLOAT_EQ(s.plug->getOutputLevel(0), vu->getPeak(0));
+    EXPECT_FLOAT_EQ(s.plug->getOutputLevel(1), vu->getPeak(1));
+}
+
+TEST_F(GraphsInEditor, ZoomAndPlotOptionsReachTheirViews) {
+    nVU* vu = first<nVU>(kGUIVU);
+    ASSERT_NE(nullptr, vu);
+    const CRect r = vu->getFrameRect();
+    s.window().click(r.left + 5, r.top + 50, kRButton);
+    EXPECT_TRUE(s.editor->isVuZoomed());
+    EXPECT_TRUE(vu->isZoomed());
+    EXPECT_EQ(kGUIVU, vu->getTag());
+    s.window().click(r.left + 5, r.top + 50, kRButton);
+    EXPECT_FALSE(s.editor->isVuZoomed());
+    EXPECT_FALSE(vu->isZoomed());
+
+    s.editor->applyPreferences();
+    EXPECT_EQ(s.editor->getGraphOptions(), first<TimePlot>(kGUITimePlot)->getDisplayOptions());
+    EXPECT_EQ(s.editor->getMeterMode(), vu->getMode());
+}
+
+TEST_F(GraphsInEditor, ParameterChangesRedrawTheGraphsThatShowThem) {
+    auto* dynamic = first<DynamicResponse>(kGUIDynGraph);
+    auto* timing = first<TimeResponse>(kGUITimeGraph);
+    ASSERT_TRUE(dynamic && timing);
+    refresh();
+    EXPECT_FALSE(dynamic->isDirty());
+    s.plug->setParameterAutomated(kDynKnee, 0.5f);
+    EXPECT_TRUE(dynamic->isDirty());
+    EXPECT_FALSE(timing->isDirty());
+}
+
+TEST_F(GraphsInEditor, DraggingTheThresholdIsOneGestureForTheHost) {
+    auto* plot = first<TimePlot>(kGUITimePlot);
+    ASSERT_NE(nullptr, plot);
+    refresh();
+    s.host.clear();
+    const float before = s.plug->getParameter(kDynThresh);
+    const CRect r = plot->getFrameRect();
+    const CCoord x = r.left + 100, y = r.top + 50; // zone 1: the threshold
+    s.window().mouseDown(x, y, kLButton);
+    s.window().mouseMove(x, y + 10, kLButton);
+    s.window().mouseMove(x, y + 20, kLButton);
+    s.window().mouseUp(x, y + 20, kLButton);
+    EXPECT_NEAR(before + 0.2f, s.plug->getParameter(kDynThresh), 1e-5);
+    int begins = 0, ends = 0;
+    for (const HostCall& c : s.host.calls()) {
+        begins += c.opcode == audioMasterBeginEdit && c.index == kDynThresh;
+        ends += c.opcode == audioMasterEndEdit && c.index == kDynThresh;
+    }
+    EXPECT_EQ(1, begins);
+    EXPECT_EQ(1, ends);
+    EXPECT_TRUE(s.plug->canUndo());
+}
+
+} // namespace
