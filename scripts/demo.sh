@@ -1,32 +1,62 @@
 #!/usr/bin/env bash
-# Builds the plug-in, draws the editor into out/editor.png, out/editor-compact.png and out/pages/,
-# and runs the main job: renders the built-in drum loop through factory presets with the render
-# tool (which loads the VST3 module as a host does) and prints the reports.
+# Builds what the demo needs (the VST3 module, the render tool, the factory bank and the editor
+# snapshot tool), draws the editor into out/editor.png, out/editor-compact.png and out/pages/, and
+# runs the main job: renders the built-in drum loop through factory programs with the render tool,
+# which loads the VST3 module as a host does, and sums up each render. The build output goes to
+# build/logs/demo-build.log; test.sh later builds on the same build folder without starting over.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 ensure_packages "${TALLOWMERE_PACKAGES[@]}"
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-mkdir -p out
-# The editor as a user sees it, drawn without a display: full, compact and each detail page.
-build/bin/tallowmere-editor-snapshot out
-render=build/bin/tallowmere-render
-bank=build/resources/factory_bank.vxb
-if [ ! -x "$render" ] || [ ! -d build/Tallowmere.vst3 ]; then
-    echo "The VST3 module is not built yet: once the effect exists this renders the demo signal"
-    echo "through factory presets into out/ and prints level and gain-reduction reports."
-    exit 0
+start=$SECONDS
+log=build/logs/demo-build.log
+echo "Building the module and the render tool (output in $log)..."
+targets=(tallowmere_vst3 tallowmere_render tallowmere_factory_bank tallowmere_editor_snapshot)
+if ! run_logged "$log" bash -c "cmake -S . -B build -G Ninja ${RELEASE_OPTIONS[*]@Q} &&
+        cmake --build build -j $(jobs_count) --target ${targets[*]}"; then
+    echo "The build failed."
+    exit 1
 fi
+echo "Built in $((SECONDS - start)) s."
 
+mkdir -p out
+render=build/bin/tallowmere-render
 signal=drums:8
-echo "=== Reference: the drum loop with the effect bypassed"
-"$render" --signal "$signal" --set kBypass=1 out/drums-bypassed.wav
-# Three programs of the factory bank: Drum Bus Glue, Transient Punch, Look-Ahead Peak Limiter.
-for program in 3 6 14; do
+
+# summary <title> <render arguments...>: one render into out/, summed up in a few lines.
+summary() {
+    local title=$1
+    shift
     echo
-    echo "=== Factory program $program"
-    "$render" --signal "$signal" --state "$bank" --program "$program" "out/drums-program-$(printf %02d "$program").wav"
+    echo "== $title"
+    local report
+    if ! report=$("$render" --overwrite "$@" 2>&1); then
+        echo "$report"
+        exit 1
+    fi
+    # What was rendered, the program, then what the effect did.
+    echo "$report" | sed -n -e '1s/^/   /p' -e '/^program /s/^/   /p' -e '/^latency/s/^/   /p' \
+        -e '/^output /s/^/   /p' -e '/^gain reduction/s/^/   /p' -e '/^clip/s/^/   /p' -e '/warning/s/^/   /p'
+}
+
+summary "The drum loop, bypassed (the reference)" --signal "$signal" --set kBypass=1 out/drums-bypassed.wav
+# Three programs of the factory bank the module starts with: Drum Bus Glue, Transient Punch,
+# Look-Ahead Peak Limiter.
+for program in 3 6 14; do
+    summary "Factory program $program" --signal "$signal" --program "$program" \
+        "out/drums-program-$(printf %02d "$program").wav"
 done
+
+# The editor as a user sees it, drawn without a display: full, compact and each detail page.
+if ! run_logged build/logs/demo-editor.log build/bin/tallowmere-editor-snapshot out; then
+    echo "The editor could not be drawn."
+    exit 1
+fi
 echo
-echo "Rendered files are in out/."
+echo "The renders (32-bit float WAV, lined up with the input) are in out/drums-*.wav."
+echo "The editor pictures are out/editor.png, out/editor-compact.png and the pages in out/pages/."
+echo "The bypassed render's levels are the input's. Gain reduction is in dB, positive for attenuation and"
+echo "negative for a boost: final is its value at the end, mean its mean over the render, max the reading"
+echo "farthest from 0."
+exit 0

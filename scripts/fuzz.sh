@@ -53,6 +53,19 @@ for target in "${targets[@]}"; do
     pids+=($!)
 done
 
+# A line every 15 s while the targets run, so a quiet minute does not look like a hang.
+echo "fuzz: ${#pids[@]} targets running for ${seconds} s"
+(
+    elapsed=0
+    while [ "$elapsed" -lt "$seconds" ]; do
+        sleep 15
+        elapsed=$((elapsed + 15))
+        [ "$elapsed" -lt "$seconds" ] && echo "fuzz: ${elapsed} of ${seconds} s"
+    done
+) &
+ticker=$!
+trap 'kill "$ticker" 2>/dev/null || true' EXIT
+
 failed=0
 for i in "${!pids[@]}"; do
     name=${names[$i]}

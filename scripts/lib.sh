@@ -28,6 +28,41 @@ mingw_cache_dir() {
     fi
 }
 
+# apt_get <arguments...>: apt-get as root (through sudo when needed). While another apt or dpkg
+# holds the package lock it waits for it, saying so, instead of failing with apt's own errors;
+# TALLOWMERE_APT_WAIT (seconds, 1800 by default) bounds the wait.
+apt_get() {
+    local sudo="" log waited=0 limit=${TALLOWMERE_APT_WAIT:-1800} poll=${TALLOWMERE_APT_POLL:-5}
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    log=$(mktemp)
+    while :; do
+        if DEBIAN_FRONTEND=noninteractive $sudo apt-get "$@" >"$log" 2>&1 </dev/null; then
+            cat "$log"
+            rm -f "$log"
+            return 0
+        fi
+        if ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock (the )?(administration )?directory|is another process using it' "$log"; then
+            cat "$log" >&2
+            rm -f "$log"
+            return 1
+        fi
+        if [ "$waited" -ge "$limit" ]; then
+            echo "Another apt or dpkg still holds the package lock after $waited s; giving up:" >&2
+            cat "$log" >&2
+            rm -f "$log"
+            return 1
+        fi
+        if [ "$waited" -eq 0 ]; then
+            local holder
+            holder=$(sed -n 's/.*held by process \([0-9]*\).*/\1/p' "$log" | head -n 1)
+            echo "Another apt or dpkg is installing packages${holder:+ (process $holder)}; waiting for it to finish..." >&2
+        fi
+        sleep "$poll"
+        waited=$((waited + poll))
+        [ "$poll" -gt 0 ] || waited=$((waited + 1))
+    done
+}
+
 # Installs the listed Debian packages that are missing; costs nothing when all are present.
 ensure_packages() {
     local missing=()
@@ -39,15 +74,32 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq || true
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+    apt_get update -qq || true
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 jobs_count() {
     nproc 2>/dev/null || echo 2
+}
+
+# The release build in build/, as test.sh, demo.sh and a developer by hand configure it: one set of
+# options, so that no script rebuilds from scratch what another built. Line tables only (-g1): file
+# and line in every backtrace, at a fraction of the cost of full debug information.
+RELEASE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_WERROR=ON
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
+# run_logged <log file> <command...>: the command's output goes to the log; on failure the log is
+# shown without the lines of what went well (build steps, passing tests).
+run_logged() {
+    local log=$1
+    shift
+    mkdir -p "$(dirname "$log")"
+    if "$@" >"$log" 2>&1; then
+        return 0
+    fi
+    grep -vE '^\[[0-9]+/[0-9]+\] |^ *Start +[0-9]+: |Test +#[0-9]+: .* Passed ' "$log" | tail -n 400
+    echo "(full output: $log)"
+    return 1
 }
 
 # configure_and_build <build-folder> [cmake options...]

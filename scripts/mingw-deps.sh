@@ -27,8 +27,6 @@ echo "Building the MinGW-w64 libraries into $prefix"
 work=$(mktemp -d "$cache/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 toolchain=$PWD/cmake/toolchain-mingw64.cmake
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 # Prints the Signed-By keyring of apt's sources entry "<file>:<n>" (deb822 stanza n or line n of a
 # one-line list); a key written inline in the stanza is saved beside our own list first.
@@ -72,7 +70,7 @@ mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt
 deb_src_entries >"$work/apt/sources.list"
 if [ ! -s "$work/apt/sources.list" ]; then
     # A machine that never fetched its package lists knows no archive origins yet.
-    $sudo apt-get update -qq
+    apt_get update -qq
     deb_src_entries >"$work/apt/sources.list"
 fi
 if [ ! -s "$work/apt/sources.list" ]; then
@@ -88,7 +86,7 @@ apt-get "${apt_opts[@]}" update
 # fetch_source <binary package>: unpacks the newest source version that downloads (a mirror may
 # lack the newest) and prints its folder and version.
 fetch_source() {
-    local versions=() v dir i
+    local versions=() v dir i last_log=""
     for v in $(apt-cache "${apt_opts[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -u); do
         # Insert in dpkg's order, newest first.
         for ((i = ${#versions[@]}; i > 0; i--)); do
@@ -103,10 +101,12 @@ fetch_source() {
             echo "$(find "$dir" -mindepth 1 -maxdepth 1 -type d) $v"
             return 0
         fi
-        echo "Could not fetch the source of $1 $v; trying an older one:" >&2
-        tail -n 3 "$dir.log" >&2
+        # A mirror often lacks the newest version (its download answers 404): the next one will do.
+        echo "The source of $1 $v is not on this mirror; trying the next version" >&2
+        last_log=$dir.log
     done
-    echo "No source of $1 could be fetched" >&2
+    echo "No source of $1 could be fetched; the last attempt said:" >&2
+    [ -n "${last_log:-}" ] && tail -n 5 "$last_log" >&2
     return 1
 }
 

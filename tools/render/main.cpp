@@ -152,7 +152,10 @@ int run(const RenderOptions& options, const std::string& bundle) {
     } else {
         const SignalSpec spec = options.signal.value_or(SignalSpec{});
         if (spec.kind == SignalSpec::kSine && spec.frequency >= rate / 2.0)
-            return failure("--signal: a sine of " + describe(spec) + " Hz is not below half the sample rate", 2);
+            return failure("--signal " + describe(spec) + ": " + std::to_string(static_cast<long>(spec.frequency)) +
+                               " Hz is not below half the sample rate (" + std::to_string(static_cast<long>(rate / 2)) +
+                               " Hz)",
+                           2);
         source.signal = std::make_unique<SignalGenerator>(spec, rate);
         inputText = describe(spec);
     }
