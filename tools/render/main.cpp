@@ -120,7 +120,8 @@ int run(const RenderOptions& options, const std::string& bundle) {
             return failure(out + " is both the " + roles[i] + " and the output: name another output file");
     if (options.inputFile.empty() && !options.signal && std::filesystem::exists(out, ec))
         return failure(out + " exists, and a lone file is the output (of the built-in drum loop). To process " + out +
-                           " give it and an output file: tallowmere-render " + out + " OUT.wav",
+                           " give it and an output file: tallowmere-render " + out +
+                           " OUT.wav (to replace it with the drum loop: --signal drums:8 --overwrite)",
                        2);
     if (std::filesystem::exists(out, ec) && !options.overwrite)
         return failure(out + " exists: give --overwrite to replace it");

@@ -59,10 +59,9 @@ void addHat(Audio& out, std::size_t start, double rate, double gain, double deca
     }
 }
 
-// Two loops of the pattern from silence: the second holds the tails of the first's last hits, as
-// every later repeat does.
-Audio drumLoops(std::size_t loopFrames, double rate) {
-    const std::size_t frames = 2 * loopFrames;
+// Two loops of the pattern from silence (or the first `frames` of them): the second holds the
+// tails of the first's last hits, as every later repeat does.
+Audio drumLoops(std::size_t loopFrames, std::size_t frames, double rate) {
     Audio out(2, std::vector<double>(frames, 0.0));
     NoiseSource noise(0x5EED5EEDull);
     // 120 beats per minute in sixteenths; a two-bar pattern with some variation in strength.
@@ -111,7 +110,7 @@ SignalGenerator::SignalGenerator(const SignalSpec& spec, double rate)
     case SignalSpec::kDrums:
         // Two bars at 120 beats per minute: four seconds.
         loopFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(4.0 * rate)));
-        loops = drumLoops(loopFrames, rate);
+        loops = drumLoops(loopFrames, std::min(total, 2 * loopFrames), rate);
         break;
     }
 }
