@@ -1,5 +1,6 @@
 #include "editor/controls/comp_buttons.h"
 
+#include "editor/controls/control_steps.h"
 #include "platform/vstgui/cbitmap.h"
 #include "platform/vstgui/cview_container.h"
 
@@ -17,6 +18,10 @@ CMouseEventResult nCompButton::onMouseDown(const CPoint& where, CButtonState but
     return CMovieButton::onMouseDown(where, buttons);
 }
 
+void nCompButton::setValue(float val) {
+    value = controlsteps::keepInRange(val, value, vmin, vmax);
+}
+
 // ---- CBandButton ----
 
 CBandButton::CBandButton(const CRect& size, CControlListener* listener, int32_t tag, int32_t alternateTag, int32_t band,
@@ -28,6 +33,10 @@ CBandButton::CBandButton(const CRect& size, CControlListener* listener, int32_t 
 CBandButton::~CBandButton() {
     if (alternate)
         alternate->forget();
+}
+
+void CBandButton::setValue(float val) {
+    value = controlsteps::keepInRange(val, value, vmin, vmax);
 }
 
 void CBandButton::draw(CDrawContext* context) {

@@ -12,6 +12,8 @@ public:
                 CCoord heightOfOneImage, const CPoint& offset);
 
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
+    // Kept in 0..1; a value that is not a number is ignored.
+    void setValue(float val) override;
 };
 
 class CBandButton : public CMovieButton {
@@ -25,6 +27,8 @@ public:
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
+    // Kept in 0..1; a value that is not a number is ignored.
+    void setValue(float val) override;
     // Lays the alternate button over this one in the same parent, the first time.
     bool attached(CView* parent) override;
 

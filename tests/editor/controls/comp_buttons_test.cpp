@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace controltest;
 
 namespace {
@@ -46,6 +48,11 @@ TEST(CompButton, TheLeftButtonTogglesItAsOneGestureAndOtherPressesPassOn) {
     EXPECT_EQ(button->onMouseDown(CPoint(30, 30), kLButton | kApple), kMouseEventNotImplemented);
     EXPECT_EQ(button->getValue(), 1.0f);
     EXPECT_TRUE(r.hostLog().empty());
+    // Values from outside stay in range; one that is not a number is ignored.
+    button->setValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(button->getValue(), 1.0f);
+    button->setValue(-2.0f);
+    EXPECT_EQ(button->getValue(), 0.0f);
 }
 
 TEST(BandButton, ShowsItsBandAndSwitchesTheAlternateWithControlOrTheRightButton) {
