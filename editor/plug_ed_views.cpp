@@ -7,6 +7,9 @@
 #include "core/param_enum.h"
 #include "core/param_enum_registry.h"
 #include "core/plug.h"
+#include "editor/controls/comp_buttons.h"
+#include "editor/controls/comp_knob.h"
+#include "editor/controls/comp_text.h"
 #include "editor/graphs/detector_graph.h"
 #include "editor/graphs/eq_graph.h"
 #include "editor/graphs/response_graphs.h"
@@ -75,12 +78,28 @@ const Row kRows[] = {
          label->setTransparency(true);
          return label;
      }},
-    {"CCompKnob", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"CCompKnobG", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"CCompKnobQ", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"CCompText", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"CCompTextG", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"CCompTextS", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CCompKnob",
+     [](const ViewArgs& a) -> CView* { return new CCompKnob(a.rect, a.listener, a.tag, getCachedBitmap(700)); }},
+    {"CCompKnobG",
+     [](const ViewArgs& a) -> CView* {
+         return new CCompKnobG(a.rect, a.listener, a.tag, getCachedBitmap(700), getCachedBitmap(701));
+     }},
+    {"CCompKnobQ",
+     [](const ViewArgs& a) -> CView* {
+         return new CCompKnobQ(a.rect, a.listener, a.tag, getCachedBitmap(700), a.text("q"), &a.plug);
+     }},
+    {"CCompText",
+     [](const ViewArgs& a) -> CView* {
+         return new CCompText(a.rect, a.listener, a.tag, getCachedBitmap(102), &a.editor, true);
+     }},
+    {"CCompTextG",
+     [](const ViewArgs& a) -> CView* {
+         return new CCompTextG(a.rect, a.listener, a.tag, getCachedBitmap(102), &a.editor, true);
+     }},
+    {"CCompTextS",
+     [](const ViewArgs& a) -> CView* {
+         return new CCompText(a.rect, a.listener, a.tag, getCachedBitmap(101), &a.editor, true);
+     }},
     {"SOptionMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
     {"CopyToMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
     {"nVU", [](const ViewArgs& a) -> CView* { return new nVU(a.rect, a.listener, a.tag, a.bitmap("font")); }},
@@ -95,8 +114,18 @@ const Row kRows[] = {
     {"nPageSelect",
      [](const ViewArgs& a) -> CView* { return new nPageSelect(a.rect, a.listener, a.tag, a.integer("val")); }},
     {"CPresetMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"BandButton", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"TextDisplay", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"BandButton",
+     [](const ViewArgs& a) -> CView* {
+         // The alternate tag is an enum name like every tag, or a number.
+         const int32_t alternate = a.tagOf("alttag") >= 0 ? a.tagOf("alttag") : a.integer("alttag");
+         return new CBandButton(a.rect, a.listener, a.tag, alternate, a.integer("num"), a.bitmap("background"));
+     }},
+    {"TextDisplay",
+     [](const ViewArgs& a) -> CView* {
+         auto* display = new CCompText(a.rect, a.listener, a.tag, getCachedBitmap(101), nullptr, false);
+         display->setMouseEnabled(false);
+         return display;
+     }},
     {"SetupWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUIPrefsChange); }},
     {"DynamicResponse",
      [](const ViewArgs& a) -> CView* { return new DynamicResponse(a.rect, a.listener, a.tag, &a.plug); }},
@@ -119,7 +148,11 @@ const Row kRows[] = {
                                   a.integer("pageval"));
      }},
     {"ModSaveWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUISaveMods); }},
-    {"nCompButton", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"nCompButton",
+     [](const ViewArgs& a) -> CView* {
+         return new nCompButton(a.rect, a.listener, a.tag, a.bitmap("background"), a.integer("heightofoneimage"),
+                                a.offset);
+     }},
 };
 
 bool sameName(const char* a, const char* b) {

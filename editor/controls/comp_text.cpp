@@ -1,6 +1,7 @@
 #include "editor/controls/comp_text.h"
 
 #include "editor/controls/control_steps.h"
+#include "editor_framework/bitmap_cache.h"
 #include "editor_framework/cdib.h"
 #include "editor_framework/vg_editor.h"
 #include "platform/vstgui/cframe.h"
@@ -12,6 +13,8 @@ namespace {
 
 // Text rows start this far above the middle of the view.
 constexpr int32_t kTextRise = 7;
+// The small glyph font, 9 pixels high, which fits about a quarter more characters than the large.
+constexpr int32_t kSmallFontBitmap = 101;
 
 bool isNumberCharacter(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
@@ -35,9 +38,19 @@ CCompText::CCompText(const CRect& size, CControlListener* listener, int32_t tag,
       split(splitColours) {
     if (fontBitmap)
         fontBitmap->remember();
+    // "-20.00 dB" is wider than a 70-pixel field in the large font; such texts use the small one.
+    if (CDIB* small = getCachedBitmap(kSmallFontBitmap); small && small != fontBitmap) {
+        narrowFont.initialise(small);
+        if (narrowFont.glyphHeight < font.glyphHeight)
+            small->remember();
+        else
+            narrowFont.initialise(nullptr);
+    }
     // With split colours a space is only as wide as the spacing, so "-12.0 dB" stays compact.
-    if (split)
+    if (split) {
         font.spaceWidth = 0;
+        narrowFont.spaceWidth = 0;
+    }
     // What the kit's own entry box shows while a value is typed.
     setFont(kNormalFont);
     setFontColor(kBlackCColor);
@@ -52,6 +65,14 @@ CCompText::~CCompText() {
         backgroundDib->forget();
     if (font.bitmap)
         font.bitmap->forget();
+    if (narrowFont.bitmap)
+        narrowFont.bitmap->forget();
+}
+
+const GlyphFont& CCompText::fontFor(const char* shown) const {
+    if (narrowFont.glyphCount > 0 && font.textWidth(shown) > width)
+        return narrowFont;
+    return font;
 }
 
 void CCompText::sizeRasters() {
@@ -102,20 +123,22 @@ void CCompText::draw(CDrawContext* context) {
     const int32_t y = (height - kTextRise) / 2;
     if (split) {
         const SplitText s = splitText(text);
+        const GlyphFont& f = fontFor(text);
         const int32_t numberColour = s.swapped ? kUnitColour : textColour;
         const int32_t unitColour = s.swapped ? textColour : kUnitColour;
-        const int32_t numberWidth = font.textWidth(s.number.c_str());
-        const int32_t unitWidth = font.textWidth(s.unit.c_str());
-        const int32_t x = (width - numberWidth - unitWidth) / 2;
-        font.drawText(*drawDib, x, y, s.number.c_str(), numberColour, 1.0f);
-        font.drawText(*drawDib, x + numberWidth, y, s.unit.c_str(), unitColour, 1.0f);
+        const int32_t numberWidth = f.textWidth(s.number.c_str());
+        const int32_t unitWidth = f.textWidth(s.unit.c_str());
+        const int32_t x = std::max((width - numberWidth - unitWidth) / 2, 0);
+        f.drawText(*drawDib, x, y, s.number.c_str(), numberColour, 1.0f);
+        f.drawText(*drawDib, x + numberWidth, y, s.unit.c_str(), unitColour, 1.0f);
     } else {
         char shown[256];
         copyKitText(shown, text, sizeof shown);
         std::size_t length = std::strlen(shown);
         while (shortenToFit && length > 0 && font.textWidth(shown) > width)
             shown[--length] = 0;
-        font.drawText(*drawDib, (width - font.textWidth(shown)) / 2, y, shown, textColour, 1.0f);
+        const GlyphFont& f = fontFor(shown);
+        f.drawText(*drawDib, std::max((width - f.textWidth(shown)) / 2, 0), y, shown, textColour, 1.0f);
     }
     drawDib->draw(context, size);
     drawHighlight(context, size);

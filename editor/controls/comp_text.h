@@ -9,6 +9,9 @@
 // With split colours the number and its unit are drawn in two colours ("-12.0" and "dB"; for a
 // ratio "1:" in the unit colour and the ratio itself in the text colour). CCompTextG can be
 // greyed: it then shows only its background and lets clicks and the wheel pass.
+//
+// A value too wide for the field in the large glyph font is written in the small one, and a text
+// that still does not fit starts at the left edge, so the number is never lost.
 #include "editor_framework/glyph_font.h"
 #include "editor_framework/highlight_control.h"
 #include "editor_framework/ncontrol_mouse.h"
@@ -62,6 +65,8 @@ public:
     void setShortenToFit(bool on) { shortenToFit = on; }
     bool isSplit() const { return split; }
     const GlyphFont& getGlyphFont() const { return font; }
+    // The font a text is drawn in: the field's own, or the small one when the own is too wide.
+    const GlyphFont& fontFor(const char* text) const;
     const CDIB* getBackgroundCopy() const { return backgroundDib; }
 
     // A display text as drawn with split colours: the number part and the unit part, and whether
@@ -80,6 +85,7 @@ protected:
 
     VGEditor* editor;
     GlyphFont font;
+    GlyphFont narrowFont;  // the small glyph font, for texts too wide in the large one
     CControlListener* ownListener;
     int32_t width;
     int32_t height;

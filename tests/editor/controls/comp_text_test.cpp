@@ -89,8 +89,9 @@ TEST(CompText, SplitsNumberAndUnit) {
 TEST(CompText, SplitColoursDrawTheNumberAndTheUnitApart) {
     ControlRig r;
     auto* text = r.add(new CCompText(kTextRect, nullptr, kGain, getCachedBitmap(102), nullptr, true));
-    GlyphFont font(getCachedBitmap(102));
-    font.spaceWidth = 0;
+    GlyphFont large(getCachedBitmap(102));
+    GlyphFont small(getCachedBitmap(101));
+    large.spaceWidth = small.spaceWidth = 0;
     const struct {
         const char* text;
         const char* first;
@@ -98,20 +99,30 @@ TEST(CompText, SplitColoursDrawTheNumberAndTheUnitApart) {
         Ink secondInk;
     } cases[] = {{"1:2.5", "1:", Ink::unit, Ink::text},
                  {"-12.0dB", "-12.0", Ink::text, Ink::unit},
-                 {"Inf:1", "Inf", Ink::text, Ink::unit}};
+                 {"Inf:1", "Inf", Ink::text, Ink::unit},
+                 // Too wide for the field in the large font: written in the small one, whole.
+                 {"-20.00 dB", "-20.00", Ink::text, Ink::unit},
+                 {"150.00 ms", "150.00", Ink::text, Ink::unit}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         text->setText(c.text);
         r.editor().idle();
+        const GlyphFont& font = large.textWidth(c.text) <= 70 ? large : small;
+        EXPECT_EQ(&text->fontFor(c.text) == &text->getGlyphFont(), &font == &large);
         const int firstWidth = font.textWidth(c.first);
         const int all = font.textWidth(c.text);
         ASSERT_GT(firstWidth, 0);
+        ASSERT_LE(all, 70);
         const int x = (70 - all) / 2;
         EXPECT_EQ(inkBetween(r.window(), 0, x), Ink::none);
         EXPECT_EQ(inkBetween(r.window(), x, x + firstWidth), c.firstInk);
         EXPECT_EQ(inkBetween(r.window(), x + firstWidth, x + all), c.secondInk);
         EXPECT_EQ(inkBetween(r.window(), x + all, 70), Ink::none);
     }
+    // Wider still: it starts at the left edge, so the number is never lost.
+    text->setText("-123456789.00 dB");
+    r.editor().idle();
+    EXPECT_EQ(inkBetween(r.window(), 0, small.textWidth("-1")), Ink::text);
     // Without split colours, one colour, centred.
     auto* plain = r.add(new CCompText(CRect(10, 30, 80, 44), nullptr, kGain, getCachedBitmap(102), nullptr, false));
     plain->setText("1:2.5");
