@@ -18,9 +18,7 @@ CMouseEventResult nCompButton::onMouseDown(const CPoint& where, CButtonState but
     return CMovieButton::onMouseDown(where, buttons);
 }
 
-void nCompButton::setValue(float val) {
-    value = controlsteps::keepInRange(val, value, vmin, vmax);
-}
+void nCompButton::setValue(float val) { value = controlsteps::keepInRange(val, value, vmin, vmax); }
 
 // ---- CBandButton ----
 
@@ -35,9 +33,7 @@ CBandButton::~CBandButton() {
         alternate->forget();
 }
 
-void CBandButton::setValue(float val) {
-    value = controlsteps::keepInRange(val, value, vmin, vmax);
-}
+void CBandButton::setValue(float val) { value = controlsteps::keepInRange(val, value, vmin, vmax); }
 
 void CBandButton::draw(CDrawContext* context) {
     if (pBackground) {

@@ -85,7 +85,7 @@ protected:
 
     VGEditor* editor;
     GlyphFont font;
-    GlyphFont narrowFont;  // the small glyph font, for texts too wide in the large one
+    GlyphFont narrowFont; // the small glyph font, for texts too wide in the large one
     CControlListener* ownListener;
     int32_t width;
     int32_t height;
