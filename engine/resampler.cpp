@@ -1,9 +1,12 @@
 #include "engine/resampler.h"
 
 #include "engine/dsp_math.h"
+#include "engine/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <numbers>
 #include <stdexcept>
 
@@ -63,9 +66,42 @@ Resampler::Resampler(double minFactor, double maxFactor, int /*count*/, double d
                                               18.0 * std::max(1.0, 1.0 / maxFactor_) + 10.0));
     inputCapacity_ = std::max(2 * inputHistory_ + 10, 256);
     outputCapacity_ = static_cast<int>(inputCapacity_ * maxFactor_ + 2.0);
-    inputBuf_.assign(static_cast<size_t>(inputCapacity_ + inputHistory_), 0.0);
+    // The kernels' padding may read up to 7 samples past the last one a window needs.
+    inputBuf_.assign(static_cast<size_t>(inputCapacity_ + inputHistory_ + 8), 0.0);
     outputBuf_.assign(static_cast<size_t>(outputCapacity_), 0.0);
+    if (maxFactor_ >= 2.0) {
+        upWhole_ = layOutKernel(2.0, 0.0);
+        upHalf_ = layOutKernel(2.0, 0.5);
+    }
+    downWhole_ = layOutKernel(0.5, 0.0);
     reset();
+}
+
+// The taps filter() reads for one output at fraction frac of an input sample, by the same steps
+// through the table, each at its offset from the output's input index.
+Resampler::Kernel Resampler::layOutKernel(double factor, double frac) const {
+    const double reach = tableReach(factor);
+    const int stride = static_cast<int>(reach);
+    Kernel kernel;
+    if (stride < 1)
+        return kernel;
+    const double gain = std::min(factor, 1.0);
+    std::vector<std::pair<int, double>> taps;
+    for (int k = static_cast<int>(frac * reach), j = 0; k < wingLength_; k += stride, ++j)
+        taps.push_back({-j, table_[k]});
+    for (int k = static_cast<int>((1.0 - frac) * reach), j = 1; k < wingLength_ - 1; k += stride, ++j)
+        taps.push_back({j, table_[k]});
+    int first = 0, last = 0;
+    for (const auto& tap : taps) {
+        first = std::min(first, tap.first);
+        last = std::max(last, tap.first);
+    }
+    const int span = last - first + 1;
+    kernel.first = first;
+    kernel.taps.assign(static_cast<size_t>((span + 7) / 8 * 8), 0.0);
+    for (const auto& [offset, value] : taps)
+        kernel.taps[static_cast<size_t>(offset - first)] += gain * value;
+    return kernel;
 }
 
 void Resampler::reset() {
@@ -142,6 +178,8 @@ double Resampler::tableReach(double factor) const {
 // At factor 2 the output times fall on whole and half input samples, and at 0.5 on whole ones,
 // so the taps land exactly on table entries.
 int Resampler::filter(double factor, int count) {
+    if (!tableReadOnly_ && (factor == 0.5 || (factor == 2.0 && !upWhole_.taps.empty())))
+        return filterWithKernels(factor, count);
     const double reach = tableReach(factor);
     const int stride = static_cast<int>(reach);
     const double gain = std::min(factor, 1.0);
@@ -159,6 +197,46 @@ int Resampler::filter(double factor, int count) {
         for (int k = static_cast<int>((1.0 - frac) * reach), j = 1; k < wingLength_ - 1; k += stride, ++j)
             right += table_[k] * x[j];
         outputBuf_[produced++] = gain * (left + right);
+    }
+    filterTime_ = t;
+    return produced;
+}
+
+namespace {
+
+// sum of taps[m] * x[m] over n taps (a multiple of 8), four pairs of partial sums side by side.
+double dotProduct(const double* x, const double* taps, int n) {
+    using tallowmere::fastmath::Double2;
+    const auto load = [](const double* p) {
+        Double2 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    Double2 a = {0.0, 0.0}, b = a, c = a, d = a;
+    for (int m = 0; m < n; m += 8) {
+        a += load(taps + m) * load(x + m);
+        b += load(taps + m + 2) * load(x + m + 2);
+        c += load(taps + m + 4) * load(x + m + 4);
+        d += load(taps + m + 6) * load(x + m + 6);
+    }
+    const Double2 sum = (a + b) + (c + d);
+    return sum[0] + sum[1];
+}
+
+} // namespace
+
+// The same outputs at the same times as the table read, each from its phase's kernel.
+int Resampler::filterWithKernels(double factor, int count) {
+    const double dt = 1.0 / factor;
+    const double end = filterTime_ + count;
+    int produced = 0;
+    double t = filterTime_;
+    for (; t < end; t += dt) {
+        const int i = static_cast<int>(t);
+        const double frac = t - i;
+        const Kernel& kernel = factor == 0.5 ? downWhole_ : (frac == 0.0 ? upWhole_ : upHalf_);
+        outputBuf_[produced++] =
+            dotProduct(inputBuf_.data() + i + kernel.first, kernel.taps.data(), static_cast<int>(kernel.taps.size()));
     }
     filterTime_ = t;
     return produced;

@@ -8,6 +8,10 @@
 // that consumes n input samples returns exactly factor*n outputs when factor*n is whole (2n at
 // factor 2; n at factor 0.5 with 2n inputs) and no output slot is left unwritten.
 //
+// Doubling and halving, the engine's factors, run on polyphase kernels laid out from the same table
+// entries (one dot product of contiguous taps per output, on pairs of doubles); every other factor
+// reads the table sample by sample.
+//
 // Audio thread only; buffers are allocated by the constructor and never again.
 #include <vector>
 
@@ -32,7 +36,20 @@ public:
 
     int inputHistory() const { return inputHistory_; }
 
+    // Every factor through the sample-by-sample table read, the kernels unused: for comparing the
+    // two, which agree to rounding.
+    void useTableReadOnly(bool on) { tableReadOnly_ = on; }
+
 private:
+    // The taps of one output phase over contiguous input: output = sum of taps[m] * x[i + first + m]
+    // for the output's input index i, the gain included; zero taps pad it to whole groups of 8.
+    struct Kernel {
+        int first = 0;
+        std::vector<double> taps;
+    };
+    Kernel layOutKernel(double factor, double frac) const;
+    int filterWithKernels(double factor, int count);
+
     double tableReach(double factor) const;
     int filter(double factor, int count);
     int deliver(double* output, int capacity);
@@ -50,4 +67,7 @@ private:
     int inputHistory_ = 0;
     int outputCapacity_ = 0;
     int pendingOutput_ = 0;
+    bool tableReadOnly_ = false;
+    // Doubling: outputs on whole and on half input samples; halving: on whole ones.
+    Kernel upWhole_, upHalf_, downWhole_;
 };

@@ -181,3 +181,32 @@ TEST(Resampler, RejectsUnusableConfigurations) {
     EXPECT_THROW(Resampler(0.0, 4.0, 35, 2.0), std::invalid_argument);
     EXPECT_THROW(Resampler(0.25, std::numeric_limits<double>::infinity(), 35, 2.0), std::invalid_argument);
 }
+
+// Doubling and halving on their polyphase kernels against the sample-by-sample table read: the
+// same outputs to rounding, for blocks of every size, through pending output and a reset.
+TEST(Resampler, KernelsGiveTheTableReadsOutputs) {
+    for (const double factor : {2.0, 0.5}) {
+        Resampler fast = Resampler::constructForEngine();
+        Resampler plain = Resampler::constructForEngine();
+        plain.useTableReadOnly(true);
+        const std::vector<double> x = sine(1234.5, 48000.0, 20000);
+        std::vector<double> a(40000), b(40000);
+        size_t at = 0;
+        for (int round = 0; at < 18000; ++round) {
+            const int n = 1 + (round * 53) % 700;
+            const int capacity = round % 5 == 0 ? n / 3 : 2 * n + 2; // sometimes too little room
+            int usedA = 0, usedB = 0;
+            const int gotA = fast.process(factor, x.data() + at, n, &usedA, a.data(), capacity);
+            const int gotB = plain.process(factor, x.data() + at, n, &usedB, b.data(), capacity);
+            ASSERT_EQ(gotA, gotB) << factor << " " << round;
+            ASSERT_EQ(usedA, usedB) << factor << " " << round;
+            for (int i = 0; i < gotA; ++i)
+                ASSERT_NEAR(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)], 1e-12) << factor << " " << round;
+            at += static_cast<size_t>(usedA);
+            if (round == 40) {
+                fast.reset();
+                plain.reset();
+            }
+        }
+    }
+}
