@@ -289,6 +289,21 @@ private:
     void beginBlock(int channels, int sideChannels, bool haveInputs);
     void clearStaleState();
     void processCore(int frames, const OutputTarget& out);
+    // The stages of processCore, in its order.
+    void alignInput(int frames, const OutputTarget& out);
+    void trimInput(int frames);
+    void clipBeforeDetector(int frames);
+    void delayKeyForSplit(int frames);
+    void mixKey(int frames);
+    void encodeAllMidSide(int frames);
+    void filterKey(int frames);
+    void writeInputHistory(int frames);
+    void listenToKey(int frames, const OutputTarget& out);
+    void applyDetectorMatrix(int frames);
+    void applyGain(int frames);
+    void addSplitBand(int frames);
+    void mixWetDry(int frames);
+    void writeOutputs(int frames, const OutputTarget& out);
     void processChannelGain(int ch, int frames, bool gainMoving);
     // Multiplies wetBuf by ramp r (rendered while it moves, a constant once it has settled).
     void applyRamp(int r, int frames);

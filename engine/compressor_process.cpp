@@ -331,54 +331,91 @@ void compressor::applyRamp(int r, int frames) {
     }
 }
 
+// The block's stages in order; each works on the work buffers in place.
 void compressor::processCore(int frames, const OutputTarget& out) {
     const Block& b = block;
-    const int channels = b.channels;
     const bool split = b.splitMode != kSplitOff;
-    const bool stereo = channels == 2;
 
     drawNoise(frames);
+    alignInput(frames, out);
+    trimInput(frames);
+    if (b.clipPre)
+        clipBeforeDetector(frames);
+    if (preEQ) {
+        processMainFilters(frames, b.channels);
+        if (split && b.haveKey)
+            delayKeyForSplit(frames);
+    }
+    mixKey(frames);
+    if (b.midSide)
+        encodeAllMidSide(frames);
+    filterKey(frames);
+    writeInputHistory(frames);
+    if (!b.bypassed && (b.listen == kListenSC || b.listen == kListenSC1 || b.listen == kListenSC2))
+        listenToKey(frames, out);
+    applyDetectorMatrix(frames);
+    if (!preEQ && split) {
+        processMainFilters(frames, b.channels);
+        delayKeyForSplit(frames);
+    }
+    applyGain(frames);
+    if (!preEQ && !split)
+        processMainFilters(frames, b.channels);
+    splitDelayPos = (splitDelayPos + frames) & (kSplitDelaySize - 1);
+    for (int ch = 0; ch < b.channels; ++ch)
+        if (!b.channelBypass[ch])
+            dryLPF[ch].processDouble(mainBuf[ch], static_cast<uint32_t>(frames));
+    if (split)
+        addSplitBand(frames);
+    mixWetDry(frames);
+    if (rampTarget[kRampOutputTrim] != 1.0 || rampCount[kRampOutputTrim] != 0)
+        applyRamp(kRampOutputTrim, frames);
+    writeOutputs(frames, out);
+}
 
-    // Latency-aligned input, for bypass and Listen In; the ring records it either way.
+// Latency-aligned input, for bypass and Listen In; the ring records it either way.
+void compressor::alignInput(int frames, const OutputTarget& out) {
+    const Block& b = block;
     const bool aligned = b.bypassed || b.listen == kListenIn;
-    for (int ch = 0; ch < channels; ++ch) {
+    for (int ch = 0; ch < b.channels; ++ch) {
         if (aligned) {
             std::copy_n(wetBuf[ch], frames, mainBuf[ch]);
-            delayLine(mainBuf[ch], latencyRings[ch], frames, kLatencySize - 1, b.latency,
-                      latencyPos);
+            delayLine(mainBuf[ch], latencyRings[ch], frames, kLatencySize - 1, b.latency, latencyPos);
             out.copy(ch, mainBuf[ch], frames);
         } else {
             delayLine(wetBuf[ch], latencyRings[ch], frames, kLatencySize - 1, 0, latencyPos);
         }
     }
     latencyPos = (latencyPos + frames) & (kLatencySize - 1);
+}
 
-    // Input trim; the trimmed input is both the dry path and the signal to process.
+// Input trim; the trimmed input is both the dry path and the signal to process.
+void compressor::trimInput(int frames) {
     applyRamp(kRampInputTrim, frames);
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < block.channels; ++ch)
         std::copy_n(wetBuf[ch], frames, mainBuf[ch]);
+}
 
-    if (b.clipPre) {
-        processClipLimiter(wetBuf, frames, channels);
-        for (int ch = 0; ch < channels; ++ch)
-            delayLine(mainBuf[ch], clipDryRings[ch], frames, kLatencySize - 1,
-                      clipLimiter.clipWindowActive, clipDryPos);
-        clipDryPos = (clipDryPos + frames) & (kLatencySize - 1);
-    }
+// The clip limiter before the detector; the dry path waits its window.
+void compressor::clipBeforeDetector(int frames) {
+    const int channels = block.channels;
+    processClipLimiter(wetBuf, frames, channels);
+    for (int ch = 0; ch < channels; ++ch)
+        delayLine(mainBuf[ch], clipDryRings[ch], frames, kLatencySize - 1, clipLimiter.clipWindowActive, clipDryPos);
+    clipDryPos = (clipDryPos + frames) & (kLatencySize - 1);
+}
 
-    // The key waits the FIR's 1024 samples, to stay in line with the signal it controls.
-    const auto delayKeyForSplit = [&] {
-        for (int ch = 0; ch < channels; ++ch)
-            delayLine(keyBuf[ch], splitDelayRings[4 + ch], frames, kSplitDelaySize - 1,
-                      kConvolverLength / 2, splitDelayPos);
-    };
-    if (preEQ) {
-        processMainFilters(frames, channels);
-        if (split && b.haveKey)
-            delayKeyForSplit();
-    }
+// The key waits the FIR's 1024 samples, to stay in line with the signal it controls.
+void compressor::delayKeyForSplit(int frames) {
+    for (int ch = 0; ch < block.channels; ++ch)
+        delayLine(keyBuf[ch], splitDelayRings[4 + ch], frames, kSplitDelaySize - 1, kConvolverLength / 2,
+                  splitDelayPos);
+}
 
-    for (int ch = 0; ch < channels; ++ch) {
+// The key: the external key mixed with the signal, or the signal itself.
+void compressor::mixKey(int frames) {
+    const Block& b = block;
+    for (int ch = 0; ch < b.channels; ++ch) {
         double* const key = keyBuf[ch];
         const double* const wet = wetBuf[ch];
         if (b.haveKey) {
@@ -389,18 +426,22 @@ void compressor::processCore(int frames, const OutputTarget& out) {
             std::copy_n(wet, frames, key);
         }
     }
+}
 
-    if (b.midSide) {
-        encodeMidSide(keyBuf[0], keyBuf[1], frames);
-        encodeMidSide(wetBuf[0], wetBuf[1], frames);
-        encodeMidSide(mainBuf[0], mainBuf[1], frames);
-        if (split)
-            encodeMidSide(splitBuf[0], splitBuf[1], frames);
-    }
+void compressor::encodeAllMidSide(int frames) {
+    encodeMidSide(keyBuf[0], keyBuf[1], frames);
+    encodeMidSide(wetBuf[0], wetBuf[1], frames);
+    encodeMidSide(mainBuf[0], mainBuf[1], frames);
+    if (block.splitMode != kSplitOff)
+        encodeMidSide(splitBuf[0], splitBuf[1], frames);
+}
 
+// The side-chain equaliser, with the key noise before or after it.
+void compressor::filterKey(int frames) {
+    const Block& b = block;
     if (b.scNoiseOn && b.scNoisePre)
         addKeyNoise(frames);
-    for (int ch = 0; ch < channels; ++ch) {
+    for (int ch = 0; ch < b.channels; ++ch) {
         const auto n = static_cast<uint32_t>(frames);
         scLPF[ch].processDouble(keyBuf[ch], n);
         scHPF[ch].processDouble(keyBuf[ch], n);
@@ -408,114 +449,116 @@ void compressor::processCore(int frames, const OutputTarget& out) {
     }
     if (b.scNoiseOn && !b.scNoisePre)
         addKeyNoise(frames);
+}
 
+void compressor::writeInputHistory(int frames) {
+    const bool stereo = block.channels == 2;
     const double* const shown = historyShowsKey ? keyBuf[0] : mainBuf[0];
     const double* const shown2 = stereo ? (historyShowsKey ? keyBuf[1] : mainBuf[1]) : nullptr;
     history.positions[0].store(writeHistory(history.rings[0], history.rings[1], shown, shown2,
-                                            history.positions[0].load(kRelaxed), frames,
-                                            b.decimation),
+                                            history.positions[0].load(kRelaxed), frames, block.decimation),
                                kRelaxed);
+}
 
-    // Listen to the key: the signed keys through the detector matrix.
-    if (!b.bypassed && (b.listen == kListenSC || b.listen == kListenSC1 || b.listen == kListenSC2)) {
-        const double* const k1 = keyBuf[0];
-        const double* const k2 = keyBuf[1];
-        const double m11 = b.matrix11, m12 = b.matrix12, m21 = b.matrix21, m22 = b.matrix22;
-        const auto key1 = [=](int i) { return k1[i] * m11 + k2[i] * m12; };
-        const auto key2 = [=](int i) { return k2[i] * m22 + k1[i] * m21; };
-        if (!stereo) { // the second key is silent
-            out.write(0, frames, [=](int i) { return k1[i] * m11; });
-        } else if (b.listen == kListenSC) {
-            out.write(0, frames, key1);
-            out.write(1, frames, key2);
-        } else {
-            for (int ch = 0; ch < 2; ++ch) {
-                if (b.listen == kListenSC1)
-                    out.write(ch, frames, key1);
-                else
-                    out.write(ch, frames, key2);
-            }
+// Listen to the key: the signed keys through the detector matrix.
+void compressor::listenToKey(int frames, const OutputTarget& out) {
+    const Block& b = block;
+    const double* const k1 = keyBuf[0];
+    const double* const k2 = keyBuf[1];
+    const double m11 = b.matrix11, m12 = b.matrix12, m21 = b.matrix21, m22 = b.matrix22;
+    const auto key1 = [=](int i) { return k1[i] * m11 + k2[i] * m12; };
+    const auto key2 = [=](int i) { return k2[i] * m22 + k1[i] * m21; };
+    if (b.channels != 2) { // the second key is silent
+        out.write(0, frames, [=](int i) { return k1[i] * m11; });
+    } else if (b.listen == kListenSC) {
+        out.write(0, frames, key1);
+        out.write(1, frames, key2);
+    } else {
+        for (int ch = 0; ch < 2; ++ch) {
+            if (b.listen == kListenSC1)
+                out.write(ch, frames, key1);
+            else
+                out.write(ch, frames, key2);
         }
     }
+}
 
-    if (stereo) {
-        const double m11 = b.matrix11, m12 = b.matrix12, m21 = b.matrix21, m22 = b.matrix22;
-        double* const k1 = keyBuf[0];
-        double* const k2 = keyBuf[1];
-        if (peak1 && peak2)
-            detectorMatrix<true, true>(k1, k2, frames, m11, m12, m21, m22);
-        else if (peak1)
-            detectorMatrix<true, false>(k1, k2, frames, m11, m12, m21, m22);
-        else if (peak2)
-            detectorMatrix<false, true>(k1, k2, frames, m11, m12, m21, m22);
-        else
-            detectorMatrix<false, false>(k1, k2, frames, m11, m12, m21, m22);
-    } else {
-        double* const k1 = keyBuf[0];
+// The detector keys: the signed keys' magnitudes through the matrix.
+void compressor::applyDetectorMatrix(int frames) {
+    const Block& b = block;
+    double* const k1 = keyBuf[0];
+    if (b.channels != 2) {
         for (int i = 0; i < frames; ++i)
             k1[i] = std::fabs(k1[i]) * b.matrix11;
+        return;
     }
+    const double m11 = b.matrix11, m12 = b.matrix12, m21 = b.matrix21, m22 = b.matrix22;
+    double* const k2 = keyBuf[1];
+    if (peak1 && peak2)
+        detectorMatrix<true, true>(k1, k2, frames, m11, m12, m21, m22);
+    else if (peak1)
+        detectorMatrix<true, false>(k1, k2, frames, m11, m12, m21, m22);
+    else if (peak2)
+        detectorMatrix<false, true>(k1, k2, frames, m11, m12, m21, m22);
+    else
+        detectorMatrix<false, false>(k1, k2, frames, m11, m12, m21, m22);
+}
 
-    if (!preEQ && split) {
-        processMainFilters(frames, channels);
-        delayKeyForSplit();
-    }
-
+// Look-ahead, detector and gain for every channel, with the output gain.
+void compressor::applyGain(int frames) {
     const bool gainMoving = rampCount[kRampOutputGain] > 0;
     if (gainMoving)
         fillBlock(kRampOutputGain, frames);
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < block.channels; ++ch)
         processChannelGain(ch, frames, gainMoving);
     lookaheadPos = (lookaheadPos + frames) & (kLookaheadSize - 1);
-    if (b.oversample)
+    if (block.oversample)
         osDelayPos = (osDelayPos + frames) & (kOsDelaySize - 1);
+}
 
-    if (!preEQ && !split)
-        processMainFilters(frames, channels);
-    splitDelayPos = (splitDelayPos + frames) & (kSplitDelaySize - 1);
-
-    for (int ch = 0; ch < channels; ++ch)
-        if (!b.channelBypass[ch])
-            dryLPF[ch].processDouble(mainBuf[ch], static_cast<uint32_t>(frames));
-
-    if (split) {
-        const bool moving = rampCount[kRampSplitMix] > 0;
+// The split band back into the processed signal at the split mix.
+void compressor::addSplitBand(int frames) {
+    const bool moving = rampCount[kRampSplitMix] > 0;
+    if (moving)
+        fillBlock(kRampSplitMix, frames);
+    const double mix = rampTarget[kRampSplitMix];
+    for (int ch = 0; ch < block.channels; ++ch) {
+        double* const wet = wetBuf[ch];
+        const double* const band = splitBuf[ch];
         if (moving)
-            fillBlock(kRampSplitMix, frames);
-        const double mix = rampTarget[kRampSplitMix];
-        for (int ch = 0; ch < channels; ++ch) {
-            double* const wet = wetBuf[ch];
-            const double* const band = splitBuf[ch];
-            if (moving)
-                for (int i = 0; i < frames; ++i)
-                    wet[i] += rampBuf[i] * band[i];
-            else
-                for (int i = 0; i < frames; ++i)
-                    wet[i] += mix * band[i];
-        }
+            for (int i = 0; i < frames; ++i)
+                wet[i] += rampBuf[i] * band[i];
+        else
+            for (int i = 0; i < frames; ++i)
+                wet[i] += mix * band[i];
     }
+}
 
-    // Wet/dry; at 100 % and settled it is skipped.
-    if (rampTarget[kRampWetDry] != 1.0 || rampCount[kRampWetDry] != 0) {
-        const bool moving = rampCount[kRampWetDry] > 0;
+// Wet/dry; at 100 % and settled it is skipped.
+void compressor::mixWetDry(int frames) {
+    if (rampTarget[kRampWetDry] == 1.0 && rampCount[kRampWetDry] == 0)
+        return;
+    const bool moving = rampCount[kRampWetDry] > 0;
+    if (moving)
+        fillBlock(kRampWetDry, frames);
+    const double w = rampTarget[kRampWetDry];
+    for (int ch = 0; ch < block.channels; ++ch) {
+        double* const wet = wetBuf[ch];
+        const double* const dry = mainBuf[ch];
         if (moving)
-            fillBlock(kRampWetDry, frames);
-        const double w = rampTarget[kRampWetDry];
-        for (int ch = 0; ch < channels; ++ch) {
-            double* const wet = wetBuf[ch];
-            const double* const dry = mainBuf[ch];
-            if (moving)
-                for (int i = 0; i < frames; ++i)
-                    wet[i] += (1.0 - rampBuf[i]) * (dry[i] - wet[i]);
-            else
-                for (int i = 0; i < frames; ++i)
-                    wet[i] += (1.0 - w) * (dry[i] - wet[i]);
-        }
+            for (int i = 0; i < frames; ++i)
+                wet[i] += (1.0 - rampBuf[i]) * (dry[i] - wet[i]);
+        else
+            for (int i = 0; i < frames; ++i)
+                wet[i] += (1.0 - w) * (dry[i] - wet[i]);
     }
+}
 
-    if (rampTarget[kRampOutputTrim] != 1.0 || rampCount[kRampOutputTrim] != 0)
-        applyRamp(kRampOutputTrim, frames);
-
+// Listen O1/O2, the output history, mid/side decoding, the clip limiter after it all, and the
+// outputs of the listen mode.
+void compressor::writeOutputs(int frames, const OutputTarget& out) {
+    const Block& b = block;
+    const int channels = b.channels;
     if (!b.bypassed) {
         if (b.listen == kListenO1)
             out.copyToAll(wetBuf[0], frames);
@@ -524,9 +567,8 @@ void compressor::processCore(int frames, const OutputTarget& out) {
     }
 
     history.positions[1].store(writeHistory(history.rings[2], history.rings[3], wetBuf[0],
-                                            stereo ? wetBuf[1] : nullptr,
-                                            history.positions[1].load(kRelaxed), frames,
-                                            b.decimation),
+                                            channels == 2 ? wetBuf[1] : nullptr, history.positions[1].load(kRelaxed),
+                                            frames, b.decimation),
                                kRelaxed);
 
     if (b.midSide)
@@ -534,8 +576,7 @@ void compressor::processCore(int frames, const OutputTarget& out) {
 
     if (b.clipPost)
         processClipLimiter(wetBuf, frames, channels);
-    clipGainReading.store(
-        clipLimiter.clipEnabled ? static_cast<float>(clipLimiter.clipGain) : 1.0f, kRelaxed);
+    clipGainReading.store(clipLimiter.clipEnabled ? static_cast<float>(clipLimiter.clipGain) : 1.0f, kRelaxed);
 
     // Bypass keeps the aligned input in every listen mode; SC, In, O1 and O2 are written.
     if (b.bypassed)
