@@ -3,6 +3,7 @@
 #include "core/param_enum.h"
 #include "core/param_table.h"
 #include "engine/compressor.h"
+#include "engine/dsp_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,6 @@ struct Reader {
     std::int32_t whole(ParamIndex i) const { return static_cast<std::int32_t>(params.getReal(i)); }
     double share(ParamIndex i) const { return value(i) / 100.0; }
 };
-
-double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
 
 // The noise generators give values in -1..1; a quarter of that is full scale at 0 dB.
 constexpr double kNoiseScale = 0.25;

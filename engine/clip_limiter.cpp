@@ -9,12 +9,6 @@
 #include <cmath>
 #include <iterator>
 
-namespace {
-
-inline double finiteOr(double x, double fallback) { return std::isfinite(x) ? x : fallback; }
-
-} // namespace
-
 ClipLimiter::ClipLimiter() {
     configure(false, 0.0, clipReleaseMs, 0.0, 0.0, 0.0, false);
     reset();
@@ -39,8 +33,8 @@ void ClipLimiter::configure(bool enabled, double basis, double releaseMs, double
     clipReleaseCoeff = timeCoeff(clipReleaseMs, clipRate);
     const double drive = finiteOr(driveDb, 0.0);
     const double ceiling = finiteOr(ceilingDb, 0.0);
-    clipOutputGain = finiteOr(std::pow(10.0, drive / 20.0), 1.0);
-    clipInputGain = finiteOr(std::pow(10.0, (drive - ceiling) / 20.0), 1.0);
+    clipOutputGain = finiteOr(dbToGain(drive), 1.0);
+    clipInputGain = finiteOr(dbToGain(drive - ceiling), 1.0);
     clipSoftness = std::clamp(finiteOr(soft, 0.0), 0.0, 1.0) / 2.0;
     clipPost = post;
 }

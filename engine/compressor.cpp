@@ -1,6 +1,8 @@
 // The engine object: construction, buffers, reset, sample rate, ramps, histories and getters.
 #include "engine/compressor.h"
 
+#include "engine/dsp_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,14 +12,6 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr int kDefaultBufferFrames = 4096;
-
-inline double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
-
-template <class Ring>
-void clearRings(Ring& rings) {
-    for (auto& ring : rings)
-        std::fill(std::begin(ring), std::end(ring), 0.0);
-}
 
 } // namespace
 

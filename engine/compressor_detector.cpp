@@ -3,12 +3,12 @@
 // coefficient of a detector can turn its states into NaN for good.
 #include "engine/compressor.h"
 
+#include "engine/dsp_math.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-inline double finiteOr(double x, double fallback) { return std::isfinite(x) ? x : fallback; }
 
 // A time or rate in the settings: finite and not negative, else the default.
 inline double timeOr(double x, double fallback) {

@@ -2,6 +2,8 @@
 // design, and the main-signal stage of the block process (audio side).
 #include "engine/compressor.h"
 
+#include "engine/dsp_math.h"
+
 #include "engine/kaiser_window.h"
 
 #include <algorithm>
@@ -12,16 +14,12 @@ namespace {
 
 constexpr double kKernelWindowBeta = 12.0;
 
-// A frequency or level that is not finite keeps the band's present setting: it would only make
-// the band keep its old design while showing a setting it does not have.
-inline float finiteOr(double x, float present) {
-    return std::isfinite(x) ? static_cast<float>(x) : present;
-}
-
 void setBand(EQ& band, int32_t bypass, int32_t type, int32_t order, double freq) {
     band.setBypass(bypass);
     band.setOrder(order);
     band.setType(type);
+    // A frequency or level that is not finite keeps the band's present setting: it would only
+    // make the band keep its old design while showing a setting it does not have.
     band.setFrequency(finiteOr(freq, band.getFrequency()));
 }
 

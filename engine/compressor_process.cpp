@@ -95,11 +95,6 @@ void convert(Resampler& r, double factor, const double* in, int n, double* out, 
     std::fill(out + produced, out + outCount, 0.0);
 }
 
-template <class Ring>
-void clearRing(Ring& ring) {
-    std::fill(std::begin(ring), std::end(ring), 0.0);
-}
-
 } // namespace
 
 // Where the outputs go: exactly one of the two pointer tables is set. A null channel pointer is

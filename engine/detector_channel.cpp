@@ -26,8 +26,9 @@ constexpr double kLevelFloor = 1e-10; // -200 dB, keeps the logarithm finite on 
 // Followers below this count as silence, where their ratios mean nothing.
 constexpr double kQuietEnvelope = 1e-20;
 
-// Exact library versions for configuration and the display curves.
-inline double dbToGain(double db) { return std::exp(db * kNeperPerDb); }
+// Exact library versions for configuration and the display curves, by way of nepers: the detector
+// works on the natural-log scale, and these keep its thresholds and curves on the same one.
+inline double dbToGainByNepers(double db) { return std::exp(db * kNeperPerDb); }
 inline double gainToDb(double gain) { return kDbPerNeper * std::log(gain); }
 
 // Coefficient for a smoothing length given in samples (1.0 for a length of 0).
@@ -687,7 +688,7 @@ DetectorChannel::DetectorChannel() { reset(); }
 
 void DetectorChannel::setThreshold(double db) {
     thresholdDb = db;
-    thresholdGain = dbToGain(-db);
+    thresholdGain = dbToGainByNepers(-db);
 }
 
 void DetectorChannel::setRatio(double ratio, double expansion, double kneeDb, bool invertRatio,
@@ -718,8 +719,8 @@ void DetectorChannel::setDepthCeiling(double depthDb, double ceilingDb, double c
 }
 
 void DetectorChannel::setHysteresis(double db) {
-    hysteresisUp = dbToGain(db);
-    hysteresisDown = dbToGain(-db);
+    hysteresisUp = dbToGainByNepers(db);
+    hysteresisDown = dbToGainByNepers(-db);
 }
 
 void DetectorChannel::setTimingShape(bool coupledOn, double attackTypeShare,
@@ -762,9 +763,9 @@ void DetectorChannel::setTransientShaper(bool enabled, double attackDb, double s
     tsPeakCoeff = timeCoeff(envMs, r);
     tsAttackCoeff = timeCoeff(attackMs, r);
     tsSustainCoeff = timeCoeff(sustainMs, r);
-    tsAttackPower = dbToGain(attackDb) - 1.0;
-    tsSustainPower = dbToGain(sustainDb) - 1.0;
-    tsMax = dbToGain(maxDb);
+    tsAttackPower = dbToGainByNepers(attackDb) - 1.0;
+    tsSustainPower = dbToGainByNepers(sustainDb) - 1.0;
+    tsMax = dbToGainByNepers(maxDb);
 }
 
 void DetectorChannel::updateTiming(const DetectorSettings& s, double rate) {
@@ -806,7 +807,7 @@ void DetectorChannel::rebuildFir(int n) {
 }
 
 double DetectorChannel::getTransferLevel(double inputDb) const {
-    const double e = dbToGain(inputDb - thresholdDb);
+    const double e = dbToGainByNepers(inputDb - thresholdDb);
     // Silence (-inf dB) is taken as the lowest finite level, where the curve still has a
     // value; inf*0 in its straight parts would otherwise give NaN.
     const double g = std::max(kDbPerNeper * std::log(e + analogKnee) + e * bleed,
@@ -844,7 +845,7 @@ void DetectorChannel::getTimeResponse(double* out, int count) const {
         const double smoothed = smooth(y, lp, lq, ls, levelAttack, levelRelease, 1.0, 0.0);
         const double v = std::max(gainToDb(y + (smoothed - y) * levelWeight), 0.0);
         const double k = smooth(v, gp, gq, gs, gainAttack, gainRelease, 1.0, 0.0);
-        out[i] = level * dbToGain(-(v + (k - v) * gainWeight));
+        out[i] = level * dbToGainByNepers(-(v + (k - v) * gainWeight));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Numeric rules shared by every stage of the engine.
+// Numeric rules and small helpers shared by every stage of the engine.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // Added to and then taken from every recursive state after its update: a denormal state
 // becomes exactly zero instead of slowing the processor down as it decays.
@@ -15,6 +17,27 @@ inline double flushDenormal(double state) {
 
 // Non-finite samples would latch into every recursive state; they enter the engine as silence.
 inline double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// A setting that is not finite takes the fallback (a neutral value, or the present setting).
+template <class T>
+inline T finiteOr(double x, T fallback) {
+    return std::isfinite(x) ? static_cast<T>(x) : fallback;
+}
+
+// Level in dB to a linear gain, exactly 1 at 0 dB.
+inline double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
+
+// A ring (a fixed array) and a set of rings back to silence.
+template <class Ring>
+void clearRing(Ring& ring) {
+    std::fill(std::begin(ring), std::end(ring), 0.0);
+}
+
+template <class Rings>
+void clearRings(Rings& rings) {
+    for (auto& ring : rings)
+        clearRing(ring);
+}
 
 // The engine's time-constant rule: a time of `ms` at `rate` spans N = rate*ms/1000 samples and
 // gives the one-pole coefficient 1 - exp(-2/N) (the time is two time constants); N = 0 means no
