@@ -4,7 +4,9 @@
 
 #include "core/param_enum.h"
 #include "core/plug.h"
+#include "editor/pages/n_param_box.h"
 #include "editor_framework/cg_frame.h"
+#include "editor_framework/icontrol_wrapper.h"
 #include "editor_framework/ncontrol.h"
 #include "editor_framework/ngreyable.h"
 #include "platform/os/clock.h"
@@ -73,8 +75,11 @@ void PlugEd::syncViews() {
     setParameter(kGUIMode, static_cast<float>(appliedMode));
     setParameter(kGUIPageChange, static_cast<float>(advancedPage));
     setParameter(kGUIModsTab, static_cast<float>(modsTab));
-    for (int32_t i = 0; i < 12; ++i)
+    for (int32_t i = 0; i < 12; ++i) {
         setParameter(kGUIAdvancedPage1 + i, static_cast<float>(advancedRows[i]));
+        // A row the box does not have (a state from before the layout) becomes the one it shows.
+        advancedRows[i] = std::clamp(advancedRows[i], 0, std::max(rowCountOfBox(i) - 1, 0));
+    }
     setParameter(kGUISetup, setupOpen ? 1.0f : 0.0f);
     setParameter(kGUISaveMods, modSaveOpen ? 1.0f : 0.0f);
     plug->applyGlobalPreferences();
@@ -166,8 +171,16 @@ void PlugEd::endOpenGestures() {
 }
 
 int32_t PlugEd::rowCountOfBox(int32_t box) {
+    // Before the layout exists any row a box could hold is taken; the open box checks again.
     constexpr int32_t kMostRowsPerBox = 32;
-    return box >= 0 && box < 12 ? kMostRowsPerBox : 0;
+    if (box < 0 || box >= 12)
+        return 0;
+    if (!frame)
+        return kMostRowsPerBox;
+    const int32_t i = findNextControl(kGUIAdvancedPage1 + box, -1);
+    auto* wrapper = i >= 0 ? dynamic_cast<iControlWrapper*>(getControl(i)) : nullptr;
+    auto* paramBox = wrapper ? dynamic_cast<nParamBox*>(wrapper->getWrapped()) : nullptr;
+    return paramBox ? paramBox->getRowCount() : 0;
 }
 
 void PlugEd::invalidateFrame() {

@@ -15,8 +15,11 @@
 #include "editor/graphs/response_graphs.h"
 #include "editor/graphs/time_plot.h"
 #include "editor/meter/n_vu.h"
+#include "editor/pages/n_advanced_parameter.h"
 #include "editor/pages/n_page.h"
+#include "editor/pages/n_page_label.h"
 #include "editor/pages/n_page_select.h"
+#include "editor/pages/n_param_box.h"
 #include "editor/placeholder_view.h"
 #include "editor_framework/bitmap_cache.h"
 #include "editor_framework/cdib.h"
@@ -130,13 +133,24 @@ const Row kRows[] = {
     {"DynamicResponse",
      [](const ViewArgs& a) -> CView* { return new DynamicResponse(a.rect, a.listener, a.tag, &a.plug); }},
     {"TimeResponse", [](const ViewArgs& a) -> CView* { return new TimeResponse(a.rect, a.listener, a.tag, &a.plug); }},
-    {"nPageLabel", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"nPageLabel",
+     [](const ViewArgs& a) -> CView* { return new nPageLabel(a.rect, a.listener, a.tag, getCachedBitmap(304)); }},
     {"TimePlot",
      [](const ViewArgs& a) -> CView* { return new TimePlot(a.rect, a.listener, a.tag, &a.plug, a.bitmap("super")); }},
     {"ParamBox",
-     [](const ViewArgs& a) -> CView* { return a.placeholderContainer(kGUIAdvancedPages + a.integer("pageval")); }},
-    {"AdvancedParam", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"AdvancedParam2", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+     [](const ViewArgs& a) -> CView* {
+         return new nParamBox(a.rect, a.frame, a.listener, a.integer("pageval"), getCachedBitmap(202), kPageTag);
+     }},
+    {"AdvancedParam",
+     [](const ViewArgs& a) -> CView* {
+         return new nAdvancedParameter(CRect(0, 0, 101, 74), a.listener, a.tag, getCachedBitmap(101), &a.editor,
+                                       a.text("name"));
+     }},
+    {"AdvancedParam2",
+     [](const ViewArgs& a) -> CView* {
+         return new nAdvancedParameter2(a.rect, a.listener, a.tag, getCachedBitmap(101), &a.editor, a.text("name"),
+                                        getCachedBitmap(302), kPageTag);
+     }},
     {"EQGraph",
      [](const ViewArgs& a) -> CView* {
          return new EQGraph(a.rect, a.listener, a.tag, &a.plug, getCachedBitmap(101), a.integer("base"),

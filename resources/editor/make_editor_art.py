@@ -358,8 +358,14 @@ def make_buttons():
     kick_button("button_next.png", 20, 22, lambda c, oy, col: arrow_right(c, 7, oy + 6.2, 6, col))
     for name, text, w in (("button_save.png", "Save", 38), ("button_load.png", "Load", 38),
                           ("button_undo.png", "Undo", 38), ("button_redo.png", "Redo", 38),
-                          ("button_swap.png", "A/B", 30), ("button_setup.png", "Setup", 44)):
+                          ("button_setup.png", "Setup", 44)):
         kick_button(name, w, 22, icon_text(text, w, 22))
+    # The compare-row swap toggles its value on every click: both frames look alike.
+    c = Canvas(30, 44)
+    for f in (0, 1):
+        c.panel(0, f * 22, 30, 22, PANEL_HI, EDGE)
+        label(c, 15, f * 22 + 7, "A/B", TEXT)
+    c.save("button_swap.png")
 
     # View size (kGUIMode, a two-state movie button): compact offers more, full offers less.
     c = Canvas(52, 44)
@@ -657,7 +663,8 @@ def write_layout():
     w('  </nPage>')
     w('  <SOptionMenu x=534 y=9 width=24 height=22 tag=kGUIABMenu alttag=kGUIABMenuAlt background=520 '
       'txt="A\\nB\\nC\\nD\\nE\\nF\\nG\\nH" />')
-    w('  <CKickButton2 x=560 y=9 width=30 height=22 tag=kGUIABMenuAlt background=518 heightofoneimage=22 />')
+    # The swap reports once per click (a kick button would report its press and its release).
+    w('  <CMovieButton2 x=560 y=9 width=30 height=22 tag=kGUIABMenuAlt background=518 heightofoneimage=22 />')
     w('  <CopyToMenu x=592 y=9 width=44 height=22 tag=kGUICopyTo background=522 txt="A\\nB\\nC\\nD\\nE\\nF\\nG\\nH" />')
     w('  <CKickButton2 x=644 y=9 width=38 height=22 tag=kGUIUndo background=514 heightofoneimage=22 />')
     w('  <CKickButton2 x=684 y=9 width=38 height=22 tag=kGUIRedo background=515 heightofoneimage=22 />')
