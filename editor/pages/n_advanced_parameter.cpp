@@ -1,7 +1,7 @@
 #include "editor/pages/n_advanced_parameter.h"
 
 #include "core/plug.h"
-#include "editor/pages/row_value_text.h"
+#include "editor/controls/comp_text.h"
 #include "editor/plug_ed.h"
 #include "editor_framework/cdib.h"
 
@@ -62,8 +62,8 @@ nAdvancedParameter::nAdvancedParameter(const CRect& size, CControlListener* list
     steps = editor ? editor->getParameterSteps(tag) : 0;
     discrete = steps >= 1 && steps <= 4;
     if (!discrete)
-        valueText = new RowValueText(CRect(size.left, size.top + textY, size.right, size.top + textY + 16), listener,
-                                     tag, fontBitmap, editor);
+        valueText = new CCompText(CRect(size.left, size.top + textY, size.right, size.top + textY + 16), listener, tag,
+                                  fontBitmap, editor, true);
 }
 
 nAdvancedParameter::nAdvancedParameter(const nAdvancedParameter& other)
@@ -263,8 +263,7 @@ void nAdvancedParameter::setViewSize(const CRect& rect, bool invalidate) {
 }
 
 void nAdvancedParameter::fillValueTextBackground() {
-    if (auto* text = dynamic_cast<RowValueText*>(valueText))
-        text->copyBackgroundFrom(*backgroundDib, CRect(0, textY, size.width(), textY + 16));
+    // The value text took the parent's pixels under it when it was attached.
 }
 
 bool nAdvancedParameter::attached(CView* parent) {
@@ -355,8 +354,8 @@ CMouseEventResult nAdvancedParameter2::onMouseDown(const CPoint& where, CButtonS
 }
 
 void nAdvancedParameter2::fillValueTextBackground() {
-    if (auto* text = dynamic_cast<RowValueText*>(valueText); text && backgroundBitmap)
-        text->copyBackgroundFrom(*backgroundBitmap, text->getViewSize());
+    if (auto* text = dynamic_cast<CCompText*>(valueText); text && backgroundBitmap)
+        text->copyBackgroundFrom(backgroundBitmap);
 }
 
 bool nAdvancedParameter2::attached(CView* parent) {
