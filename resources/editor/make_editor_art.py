@@ -356,8 +356,8 @@ def icon_text(text, w, h):
 def make_buttons():
     kick_button("button_prev.png", 20, 22, lambda c, oy, col: arrow_left(c, 7, oy + 6.2, 6, col))
     kick_button("button_next.png", 20, 22, lambda c, oy, col: arrow_right(c, 7, oy + 6.2, 6, col))
-    for name, text, w in (("button_save.png", "Save", 38), ("button_load.png", "Load", 38),
-                          ("button_undo.png", "Undo", 38), ("button_redo.png", "Redo", 38),
+    for name, text, w in (("button_save.png", "Save", 36), ("button_load.png", "Load", 36),
+                          ("button_undo.png", "Undo", 36), ("button_redo.png", "Redo", 36),
                           ("button_setup.png", "Setup", 44)):
         kick_button(name, w, 22, icon_text(text, w, 22))
     # The compare-row swap toggles its value on every click: both frames look alike.
@@ -372,11 +372,11 @@ def make_buttons():
     for f, text in ((0, "More"), (1, "Less")):
         oy = f * 22
         c.panel(0, oy, 52, 22, PANEL_HI, EDGE)
-        label(c, 30, oy + 7, text, TEXT)
+        label(c, 32, oy + 7, text, TEXT)
         if f == 0:
-            c.polygon([(7, oy + 9), (15, oy + 9), (11, oy + 14)], ACCENT)
+            c.polygon([(6, oy + 9), (13, oy + 9), (9.5, oy + 14)], ACCENT)
         else:
-            c.polygon([(7, oy + 14), (15, oy + 14), (11, oy + 9)], ACCENT)
+            c.polygon([(6, oy + 14), (13, oy + 14), (9.5, oy + 9)], ACCENT)
     c.save("button_mode.png")
 
     # Clip lamp (527): off, lit.
@@ -388,13 +388,13 @@ def make_buttons():
     c.save("lamp_clip.png")
 
     # Presets / mods tab (kGUIModsTab, a two-state movie button): 0 presets, 1 mods.
-    c = Canvas(72, 44)
+    c = Canvas(84, 44)
     for f in (0, 1):
         oy = f * 22
-        c.panel(0, oy, 72, 22, PANEL, EDGE)
-        c.rounded(2 + f * 34, oy + 2, 34, 18, 3, ACCENT + (60,))
-        label(c, 19, oy + 7, "Prst", ACCENT if f == 0 else TEXT2)
-        label(c, 53, oy + 7, "Mods", ACCENT if f == 1 else TEXT2)
+        c.panel(0, oy, 84, 22, PANEL, EDGE)
+        c.rounded(2 + f * 40, oy + 2, 40, 18, 3, ACCENT + (50,))
+        label(c, 22, oy + 7, "Prst", ACCENT if f == 0 else TEXT2)
+        label(c, 62, oy + 7, "Mods", ACCENT if f == 1 else TEXT2)
     c.save("tab_presets_mods.png")
 
 
@@ -546,8 +546,8 @@ GRAPH_PAGES = {1: ("EQGraph", "kGUISCEQGraph", 'base=0 num=3'), 7: ("EQGraph", "
 ROW_W, ROW_H = 101, 64
 ROW_PITCH_X = 109
 ROW_X0 = 8
-ROW_YS = (40, 104, 168)
-BIG_GRAPH = (8, 8, 318, 155)
+ROW_YS = (36, 99, 162)
+BIG_GRAPH = (8, 6, 318, 155)
 
 
 def detail_cells(page):
@@ -646,29 +646,25 @@ def write_layout():
     w("<ui>")
     w(f'<nPage x=0 y=0 width={WIDTH} height={FULL} background=300 pagenumber=0>')
     # Header: presets or mods, compare rows, undo, setup and view size.
-    w(f'  <CMovieButton2 x=146 y=9 width=72 height=22 tag=kGUIModsTab background=530 heightofoneimage=22 />')
-    w('  <nPage x=222 y=9 width=300 height=22 tag=kGUIModsTab pagenumber=0>')
-    w('    <CKickButton2 x=0 y=0 width=20 height=22 tag=kGUIPresetPrev background=510 heightofoneimage=22 />')
-    w('    <CPresetMenu x=24 y=0 width=172 height=22 tag=kGUIPresetMenu colour=0xD8DCE2 font=102 />')
-    w('    <CKickButton2 x=200 y=0 width=20 height=22 tag=kGUIPresetNext background=511 heightofoneimage=22 />')
-    w('    <CKickButton2 x=226 y=0 width=38 height=22 tag=kGUISave background=512 heightofoneimage=22 />')
-    w('    <CKickButton2 x=266 y=0 width=38 height=22 tag=kGUILoad background=513 heightofoneimage=22 />')
-    w('  </nPage>')
-    w('  <nPage x=222 y=9 width=300 height=22 tag=kGUIModsTab pagenumber=1>')
-    w('    <CKickButton2 x=0 y=0 width=20 height=22 tag=kGUIFactoryPresetPrev background=510 heightofoneimage=22 />')
-    w('    <CPresetMenu x=24 y=0 width=172 height=22 tag=kGUIFactorySet colour=0xD8DCE2 font=102 />')
-    w('    <CKickButton2 x=200 y=0 width=20 height=22 tag=kGUIFactoryPresetNext background=511 heightofoneimage=22 />')
-    w('    <CKickButton2 x=226 y=0 width=38 height=22 tag=kGUISaveMods background=512 heightofoneimage=22 />')
-    w('    <CKickButton2 x=266 y=0 width=38 height=22 tag=kGUILoadMods background=513 heightofoneimage=22 />')
-    w('  </nPage>')
-    w('  <SOptionMenu x=534 y=9 width=24 height=22 tag=kGUIABMenu alttag=kGUIABMenuAlt background=520 '
+    w('  <CMovieButton2 x=140 y=9 width=84 height=22 tag=kGUIModsTab background=530 heightofoneimage=22 />')
+    for tab, (prev, menu, nxt, save, load) in enumerate(
+            (("kGUIPresetPrev", "kGUIPresetMenu", "kGUIPresetNext", "kGUISave", "kGUILoad"),
+             ("kGUIFactoryPresetPrev", "kGUIFactorySet", "kGUIFactoryPresetNext", "kGUISaveMods", "kGUILoadMods"))):
+        w(f'  <nPage x=232 y=9 width=290 height=22 tag=kGUIModsTab pagenumber={tab}>')
+        w(f'    <CKickButton2 x=0 y=0 width=20 height=22 tag={prev} background=510 heightofoneimage=22 />')
+        w(f'    <CPresetMenu x=24 y=0 width=160 height=22 tag={menu} colour=0xD8DCE2 font=102 />')
+        w(f'    <CKickButton2 x=188 y=0 width=20 height=22 tag={nxt} background=511 heightofoneimage=22 />')
+        w(f'    <CKickButton2 x=214 y=0 width=36 height=22 tag={save} background=512 heightofoneimage=22 />')
+        w(f'    <CKickButton2 x=254 y=0 width=36 height=22 tag={load} background=513 heightofoneimage=22 />')
+        w('  </nPage>')
+    w('  <SOptionMenu x=530 y=9 width=24 height=22 tag=kGUIABMenu alttag=kGUIABMenuAlt background=520 '
       'txt="A\\nB\\nC\\nD\\nE\\nF\\nG\\nH" />')
     # The swap reports once per click (a kick button would report its press and its release).
-    w('  <CMovieButton2 x=560 y=9 width=30 height=22 tag=kGUIABMenuAlt background=518 heightofoneimage=22 />')
+    w('  <CMovieButton2 x=558 y=9 width=30 height=22 tag=kGUIABMenuAlt background=518 heightofoneimage=22 />')
     w('  <CopyToMenu x=592 y=9 width=44 height=22 tag=kGUICopyTo background=522 txt="A\\nB\\nC\\nD\\nE\\nF\\nG\\nH" />')
-    w('  <CKickButton2 x=644 y=9 width=38 height=22 tag=kGUIUndo background=514 heightofoneimage=22 />')
-    w('  <CKickButton2 x=684 y=9 width=38 height=22 tag=kGUIRedo background=515 heightofoneimage=22 />')
-    w('  <CKickButton2 x=730 y=9 width=44 height=22 tag=kGUISetup background=517 heightofoneimage=22 />')
+    w('  <CKickButton2 x=646 y=9 width=36 height=22 tag=kGUIUndo background=514 heightofoneimage=22 />')
+    w('  <CKickButton2 x=686 y=9 width=36 height=22 tag=kGUIRedo background=515 heightofoneimage=22 />')
+    w('  <CKickButton2 x=732 y=9 width=44 height=22 tag=kGUISetup background=517 heightofoneimage=22 />')
     # Plot, meter, clip lamp.
     w(f'  <TimePlot x={PLOT[0]} y={PLOT[1]} width={PLOT_W} height={PLOT_H} tag=kGUITimePlot super=201 />')
     w(f'  <nVU x={METER[0]} y={METER[1]} width={METER_W} height={METER_H} tag=kGUIVU font=101 />')

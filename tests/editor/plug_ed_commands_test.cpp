@@ -18,8 +18,8 @@ using edtest::EditorSession;
 namespace {
 
 // Where the layout puts the header's buttons and the lamp (frame coordinates).
-constexpr CCoord kPresetPrevX = 232, kPresetNextX = 432, kHeaderY = 20;
-constexpr CCoord kSwapX = 575, kUndoX = 663, kRedoX = 703;
+constexpr CCoord kPresetPrevX = 242, kPresetNextX = 430, kHeaderY = 20;
+constexpr CCoord kSwapX = 573, kUndoX = 664, kRedoX = 704;
 constexpr CCoord kModeX = 743, kModeY = 235;
 constexpr CCoord kClipX = 723, kClipY = 121;
 
