@@ -686,7 +686,8 @@ def write_layout():
         extra = ' q="1,1.2,1.4,1.6,2,3,4,5,10,20,Inf,-1"' if element == "CCompKnobQ" else ""
         w(f'  <{element} x={cx - 22} y={KNOB_ROW_Y + 24} width=45 height=45 tag={tag}{extra} />')
         text = "CCompTextG" if element == "CCompKnobG" else "CCompText"
-        w(f'  <{text} x={cx - 35} y={KNOB_ROW_Y + 72} width=70 height=14 tag={tag} />')
+        # Wide enough for the longest read-out of the large glyph font ("-200.00dB").
+        w(f'  <{text} x={cx - 50} y={KNOB_ROW_Y + 72} width=100 height=14 tag={tag} />')
     # Lower area: the overview and the twelve detail pages.
     lh = FULL - LOWER_Y
     w(f'  <nPage x=0 y={LOWER_Y} width={WIDTH} height={lh} tag=kGUIPageChange pagenumber=0 background=301>')
