@@ -1,0 +1,274 @@
+#include "adapters/aax/aaxwrap_parameters.h"
+
+#include "adapters/aax/aaxwrap_display_delegate.h"
+#include "core/plug.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kSteppedBase = 0x20646420;
+constexpr uint32_t kContinuousBase = 0x206C6420;
+// Continuous parameters offer the host this many steps.
+constexpr int32_t kContinuousSteps = 1000;
+constexpr AAX_CFieldIndex kPrivateAdapterField = 7;
+constexpr char kChunkName[] = "Plugin Chunk";
+
+} // namespace
+
+void* AAXWrap_Parameters::Create() {
+    try {
+        AAX_IEffectParameters* made = new AAXWrap_Parameters;
+        return made;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+AAXWrap_Parameters::AAXWrap_Parameters() {
+    core = new Plug(&AAXWrap_Parameters::hostCallback);
+    // Until this is set the effect's host requests (it sends some while it is being built) find
+    // no adapter and are answered 0.
+    core->getAeffect()->user = static_cast<void*>(this);
+    softBypass = core->canDo("bypass") == 1;
+    receivesEvents = core->canDo("receiveVstEvents") == 1;
+}
+
+AAXWrap_Parameters::~AAXWrap_Parameters() {
+    core->close();
+    // Leaves the idle timer first thing, so no host request reaches this object afterwards.
+    delete core;
+}
+
+std::string AAXWrap_Parameters::parameterID(VstInt32 index, VstInt32 steps) {
+    const uint32_t number = static_cast<uint32_t>(index) + (steps != 0 ? kSteppedBase : kContinuousBase);
+    std::string id(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        id[static_cast<std::size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+    return id;
+}
+
+// ---- Host requests from the effect ----
+
+VstIntPtr AAXWrap_Parameters::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                           float opt) {
+    auto* self = effect ? static_cast<AAXWrap_Parameters*>(effect->user.load()) : nullptr;
+    return self ? self->answerHostRequest(opcode, index, opt) : 0;
+}
+
+VstIntPtr AAXWrap_Parameters::answerHostRequest(VstInt32 opcode, VstInt32 index, float opt) {
+    switch (opcode) {
+    case audioMasterIOChanged:
+        reportLatency();
+        return 0;
+    case audioMasterGetTime:
+        return reinterpret_cast<VstIntPtr>(&timeInfo);
+    case audioMasterAutomate:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        break;
+    default:
+        return 0;
+    }
+    // Editor-only tags travel through the effect as parameter numbers too; they are no host
+    // parameters.
+    if (index < 0 || index >= core->getAeffect()->numParams)
+        return 0;
+    char id[16] = "";
+    if (GetParameterIDFromIndex(index, id, sizeof id) != AAX_SUCCESS)
+        return 0;
+    if (opcode == audioMasterAutomate)
+        SetParameterNormalizedValue(id, static_cast<double>(opt));
+    else if (opcode == audioMasterBeginEdit)
+        TouchParameter(id);
+    else
+        ReleaseParameter(id);
+    return 0;
+}
+
+void AAXWrap_Parameters::reportLatency() {
+    if (AAX_IController* host = Controller())
+        host->SetSignalLatency(core->getAeffect()->initialDelay.load());
+}
+
+// ---- Set-up ----
+
+AAX_Result AAXWrap_Parameters::EffectInit() {
+    AAX_IController* host = Controller();
+    float rate = 0.0f;
+    AAX_EStemFormat stem = AAX_eStemFormat_Stereo;
+    host->GetSampleRate(&rate);
+    host->GetOutputStemFormat(&stem);
+    // The render's tables hold a stereo pair at most.
+    const int32_t channels = AAX_StemChannelCount(stem);
+    mainChannels = channels == 1 ? 1 : 2;
+    if (core->canChangeChannelCount()) {
+        core->setNumInputs(mainChannels);
+        core->setNumOutputs(mainChannels);
+    }
+    core->setSampleRate(rate);
+    core->resume();
+
+    mParameterManager.RemoveAllParameters();
+    masterBypass = nullptr;
+    const VstInt32 count = core->getAeffect()->numParams;
+    for (VstInt32 i = 0; i < count; ++i) {
+        char name[64] = "";
+        core->getParameterName(i, name, sizeof name);
+        const VstInt32 steps = core->getNumSteps(i);
+        const std::string id = parameterID(i, steps);
+        auto* p =
+            new AAX_CParameter<float>(id.c_str(), name, core->getParameter(i), AAX_CLinearTaperDelegate<float>(0, 1),
+                                      AAXWrap_DisplayDelegate<float>(core, i), true);
+        if (steps != 0) {
+            p->SetNumberOfSteps(steps == 1 ? 2 : steps);
+            p->SetType(AAX_eParameterType_Discrete);
+        } else {
+            p->SetNumberOfSteps(kContinuousSteps);
+        }
+        mParameterManager.AddParameter(p);
+    }
+    auto* bypass = new AAX_CParameter<bool>(kMasterBypassID, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
+                                            AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
+    bypass->SetNumberOfSteps(2);
+    bypass->SetType(AAX_eParameterType_Discrete);
+    if (mParameterManager.AddParameter(bypass))
+        masterBypass = bypass;
+
+    // The latency of the settings the effect starts with, before the first block.
+    reportLatency();
+    return AAX_SUCCESS;
+}
+
+// ---- Parameters ----
+
+AAX_Result AAXWrap_Parameters::GetMasterBypassParameter(char* id, int32_t size) const {
+    return AAX_CopyText(kMasterBypassID, id, size) ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
+}
+
+AAX_Result AAXWrap_Parameters::GetParameterValueInfo(AAX_CParamID id, int32_t selector, int32_t* value) const {
+    if (value)
+        *value = 0;
+    const int32_t index = mParameterManager.GetParameterIndex(id);
+    if (!value || selector != 1 || index < 0 || index >= core->getAeffect()->numParams ||
+        !core->providesValueInfo(index))
+        return AAX_ERROR_UNIMPLEMENTED;
+    *value = core->getParameter(index) != 0.0f ? 1 : 0;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAXWrap_Parameters::UpdateParameterNormalizedValue(AAX_CParamID id, double value, int32_t source) {
+    AAX_IParameter* p = mParameterManager.GetParameterByID(id);
+    if (!p)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    p->UpdateNormalizedValue(value);
+    const AAX_Result result = mPacketDispatcher.SetDirty(id);
+    if (p == masterBypass) {
+        masterBypassState = p->GetValueAsBool();
+        if (softBypass) {
+            core->setBypass(masterBypassState);
+            // The effect's own Bypass follows without a report; its parameter shows it.
+            mirrorCoreValues();
+        }
+    } else if (std::isfinite(value)) {
+        core->setParameter(mParameterManager.GetParameterIndex(id), static_cast<float>(p->GetNormalizedValue()));
+    }
+    ++mNumPlugInChanges;
+    // A setting that changes the latency reaches the host now, not only from the idle tick.
+    core->updateLatency();
+    return result;
+}
+
+AAX_Result AAXWrap_Parameters::ResetFieldData(AAX_CFieldIndex field, void* block, uint32_t size) const {
+    if (!block)
+        return AAX_SUCCESS;
+    std::memset(block, 0, size);
+    if (field == kPrivateAdapterField && size >= sizeof(AAXWrap_Parameters*)) {
+        const AAXWrap_Parameters* self = this;
+        std::memcpy(block, &self, sizeof self);
+    }
+    return AAX_SUCCESS;
+}
+
+void AAXWrap_Parameters::mirrorCoreValues() {
+    const VstInt32 count = core->getAeffect()->numParams;
+    for (VstInt32 i = 0; i < count; ++i) {
+        if (AAX_IParameter* p = mParameterManager.GetParameter(i); p && p != masterBypass)
+            p->UpdateNormalizedValue(core->getParameter(i));
+    }
+}
+
+// ---- Chunks ----
+
+AAX_Result AAXWrap_Parameters::GetNumberOfChunks(int32_t* count) const {
+    if (!count)
+        return AAX_ERROR_NULL_OBJECT;
+    *count = 2;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAXWrap_Parameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* id) const {
+    if (!id)
+        return AAX_ERROR_NULL_OBJECT;
+    if (index == 1) {
+        *id = kCoreChunkID;
+        return AAX_SUCCESS;
+    }
+    return AAX_CEffectParameters::GetChunkIDFromIndex(index, id);
+}
+
+AAX_Result AAXWrap_Parameters::GetChunkSize(AAX_CTypeID id, uint32_t* size) {
+    if (id != kCoreChunkID)
+        return AAX_CEffectParameters::GetChunkSize(id, size);
+    if (!size)
+        return AAX_ERROR_NULL_OBJECT;
+    // The effect's bytes stay valid only until its next getChunk: the measured state is kept
+    // for GetChunk, which therefore writes exactly the count answered here.
+    void* data = nullptr;
+    const VstInt32 count = core->getChunk(&data, false);
+    keptChunk.clear();
+    if (count > 0 && data) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        keptChunk.assign(bytes, bytes + count);
+    }
+    chunkKept = true;
+    *size = static_cast<uint32_t>(keptChunk.size());
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record, uint32_t recordBytes) {
+    if (id != kCoreChunkID)
+        return AAX_CEffectParameters::GetChunk(id, record, recordBytes);
+    if (!chunkKept) {
+        uint32_t size = 0;
+        GetChunkSize(id, &size);
+    }
+    const AAX_Result result = WriteChunkData(record, recordBytes, keptChunk.data(), keptChunk.size());
+    if (result == AAX_SUCCESS)
+        std::memcpy(record->fName, kChunkName, sizeof kChunkName);
+    return result;
+}
+
+AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) {
+    if (id != kCoreChunkID)
+        return AAX_CEffectParameters::SetChunk(id, record, recordBytes);
+    std::size_t size = 0;
+    const unsigned char* data = AAX_ChunkData(record, recordBytes, &size);
+    if (!data)
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    // A copy with one zero byte after it: whatever reads the chunk as text finds its end.
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[size + 1]);
+    if (!copy)
+        return AAX_ERROR_NULL_OBJECT;
+    if (size > 0)
+        std::memcpy(copy.get(), data, size);
+    copy[size] = '\0';
+    // A chunk the effect cannot read is the effect's matter: it keeps its state.
+    core->setChunk(copy.get(), static_cast<VstInt32>(size), false);
+    mirrorCoreValues();
+    core->updateLatency();
+    return AAX_SUCCESS;
+}

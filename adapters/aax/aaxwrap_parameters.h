@@ -1,0 +1,77 @@
+#pragma once
+// The effect-parameters object of the AAX module: it owns one effect (the product's Plug) and
+// mirrors its 97 parameters as AAX parameters, plus a master bypass at index 97. It answers the
+// effect's host requests (latency, transport, edits), saves and restores the effect's whole
+// state as the chunk 'ZRTq' beside the layer's controls chunk 'elck', and hands its own address
+// to the render through the instance's private data.
+//
+// Parameter identifiers: four bytes of i + 0x20646420 for a stepped parameter i, i + 0x206C6420
+// for a continuous one, least significant byte first, then a zero byte.
+//
+// Threads: the host's main thread for everything the host calls, except that the effect's host
+// requests also arrive from its idle tick (edits, latency) and the render (transport, audio
+// thread). timeInfo is written and read by the audio thread only.
+#include "platform/aax/aax_effect_parameters.h"
+#include "platform/vst2/aeffect.h"
+#include "platform/vst2/vst_records.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Plug;
+
+class AAXWrap_Parameters : public AAX_CEffectParameters {
+public:
+    static constexpr const char* kMasterBypassID = "MasterBypass";
+    static constexpr AAX_CTypeID kCoreChunkID = AAX_FourCC("ZRTq");
+
+    // The create procedure (procedure 0 of the description): a new object, or null.
+    static void* Create();
+
+    AAXWrap_Parameters();
+    ~AAXWrap_Parameters() override;
+
+    // The effect's host requests (opcodes of AudioMasterOpcode).
+    static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt);
+    // The identifier bytes of core parameter index with `steps` (0: continuous).
+    static std::string parameterID(VstInt32 index, VstInt32 steps);
+
+    AAX_Result EffectInit() override;
+    AAX_Result GetMasterBypassParameter(char* id, int32_t size) const override;
+    AAX_Result GetParameterValueInfo(AAX_CParamID id, int32_t selector, int32_t* value) const override;
+    AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value, int32_t source) override;
+    // Field 7: this object's address; any other field: zeros.
+    AAX_Result ResetFieldData(AAX_CFieldIndex field, void* block, uint32_t size) const override;
+    AAX_Result GetNumberOfChunks(int32_t* count) const override;
+    AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* id) const override;
+    AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override;
+    AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record, uint32_t recordBytes) override;
+    AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) override;
+
+    Plug* getCore() const { return core; }
+    // The stem's channel count (1 or 2), known from EffectInit on.
+    int32_t getMainChannels() const { return mainChannels; }
+    // The render's transport record; the effect reads it through host request 7.
+    VstTimeInfo& getTimeInfo() { return timeInfo; }
+    bool isMasterBypassed() const { return masterBypassState; }
+
+private:
+    VstIntPtr answerHostRequest(VstInt32 opcode, VstInt32 index, float opt);
+    // The mirrored values again from the effect (after its state was replaced).
+    void mirrorCoreValues();
+    // The effect's latency to the host.
+    void reportLatency();
+
+    Plug* core = nullptr;
+    VstTimeInfo timeInfo{};
+    bool softBypass = false;
+    bool masterBypassState = false;
+    bool receivesEvents = false;
+    AAX_IParameter* masterBypass = nullptr;
+    int32_t mainChannels = 2;
+    // The effect's chunk as measured by the last GetChunkSize, for the next GetChunk.
+    std::vector<unsigned char> keptChunk;
+    bool chunkKept = false;
+};
