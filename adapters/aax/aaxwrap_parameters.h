@@ -15,6 +15,7 @@
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ private:
     Plug* core = nullptr;
     VstTimeInfo timeInfo{};
     bool softBypass = false;
-    bool masterBypassState = false;
+    std::atomic<bool> masterBypassState{false};
     bool receivesEvents = false;
     AAX_IParameter* masterBypass = nullptr;
     int32_t mainChannels = 2;
