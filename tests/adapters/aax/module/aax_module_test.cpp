@@ -518,25 +518,26 @@ TEST(AaxModule, EveryDelayOnReportsItsLatencyAndAudioSuiteLinesUp) {
 
 // ---- GUI ----
 
-TEST(AaxModule, TheGuiOpensAndClosesInTheHostsViewAgainAndAgain) {
+TEST(AaxModule, TheProductEditorOpensInTheHostsViewAgainAndAgain) {
     auto instance = makeInstance(kStereo);
     HostInstance& h = *instance;
     ASSERT_EQ(h.createGui(), AAX_SUCCESS);
+    // The product editor starts in its compact view.
     AAX_Point size;
-    const AAX_Result sized = h.gui()->GetViewSize(&size);
-    if (sized == AAX_SUCCESS) {
-        EXPECT_GT(size.horz, 0.0f);
-        EXPECT_GT(size.vert, 0.0f);
-    } else {
-        EXPECT_EQ(sized, AAX_ERROR_NULL_OBJECT); // an effect without an editor window
-    }
-    // Any non-null window opens the editor on the headless window system.
+    ASSERT_EQ(h.gui()->GetViewSize(&size), AAX_SUCCESS);
+    EXPECT_EQ(size.horz, 789.0f);
+    EXPECT_EQ(size.vert, 368.0f);
+    // Any non-null window opens the editor (on the headless window system on Linux).
     int window = 0;
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(h.showGui(AAX_eViewContainer_Type_HWND, &window), AAX_SUCCESS);
         EXPECT_EQ(h.gui()->TimerWakeup(), AAX_SUCCESS);
         AAX_Rect all{0, 0, size.horz, size.vert};
         EXPECT_EQ(h.gui()->Draw(&all), AAX_SUCCESS);
+        EXPECT_EQ(h.gui()->SetControlHighlightInfo(h.idOf(kDynThresh).c_str(), true, 1), AAX_SUCCESS);
+        AAX_Point shown;
+        EXPECT_EQ(h.gui()->GetViewSize(&shown), AAX_SUCCESS);
+        EXPECT_EQ(shown.horz, 789.0f);
         EXPECT_EQ(h.hideGui(), AAX_SUCCESS);
     }
     char label[16];
