@@ -17,6 +17,11 @@ FileReadResult readFile(const std::filesystem::path& path, std::string& out, std
 // never sees a half-written file and a failed write leaves the old file as it was.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Creates a new file with these bytes only when nothing has that name yet (not even a dangling
+// link): an existing file is never replaced and a link is never followed. A failed write removes
+// the half-written file.
+bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
+
 struct FolderEntry {
     std::filesystem::path name;  // the entry's own name, not the full path
     bool isFolder = false;

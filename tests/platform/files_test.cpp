@@ -70,6 +70,27 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
     fs::remove_all(root);
 }
 
+TEST(Files, NewFileNeverReplacesAnExistingName) {
+    const fs::path root = freshFolder("new");
+    ASSERT_TRUE(createFolders(root));
+    ASSERT_TRUE(writeFileAtomic(root / "kept.mod", "old"));
+    EXPECT_FALSE(writeNewFile(root / "kept.mod", "new"));
+    EXPECT_FALSE(writeNewFile(root / "missing-folder" / "x.mod", "new"));
+    EXPECT_TRUE(writeNewFile(root / "fresh.mod", "fresh"));
+    std::string back;
+    EXPECT_EQ(readFile(root / "kept.mod", back, 100), FileReadResult::ok);
+    EXPECT_EQ(back, "old");
+    EXPECT_EQ(readFile(root / "fresh.mod", back, 100), FileReadResult::ok);
+    EXPECT_EQ(back, "fresh");
+#ifndef _WIN32
+    // A link (even one to nowhere) is a name taken: nothing is written where it points.
+    fs::create_symlink(root / "elsewhere.mod", root / "link.mod");
+    EXPECT_FALSE(writeNewFile(root / "link.mod", "new"));
+    EXPECT_FALSE(fs::exists(root / "elsewhere.mod"));
+#endif
+    fs::remove_all(root);
+}
+
 TEST(Files, PathsRoundTripThroughUtf8) {
     const std::string text = "banks/B\xC3\xA4nke \xE9\x9F\xB3/Default Bank.vxb";  // "Bänke 音"
     const fs::path path = pathFromUtf8(text);

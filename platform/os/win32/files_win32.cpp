@@ -33,4 +33,25 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     return ok;
 }
 
+bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
+    // CREATE_NEW fails on any existing name, a reparse point included.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (ok && left > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(file, p, chunk, &written, nullptr) && written > 0;
+        p += written;
+        left -= written;
+    }
+    ok = CloseHandle(file) && ok;
+    if (!ok)
+        DeleteFileW(path.c_str());
+    return ok;
+}
+
 } // namespace tallowmere::os
