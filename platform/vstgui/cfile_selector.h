@@ -1,6 +1,6 @@
 #pragma once
 // A file dialog over a frame's window: load or save one file, or choose a folder. The window
-// system runs it (a native dialog on Windows; none on X11, which answers "cancelled"; answers from
+// system runs it (a native dialog on Windows; the desktop's chooser on X11, "cancelled" without one; answers from
 // a script on the headless system).
 #include "platform/vstgui/cplatform_window.h"
 

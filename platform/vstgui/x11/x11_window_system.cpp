@@ -4,6 +4,7 @@
 #include "platform/vstgui/cbitmap.h"
 #include "platform/vstgui/cframe.h"
 #include "platform/vstgui/cvstgui_timer.h"
+#include "platform/vstgui/x11/desktop_file_dialog.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -385,5 +386,5 @@ void CX11WindowSystem::stopTimer(CVSTGUITimer& timer) {
 }
 
 bool CX11WindowSystem::runFileSelector(CFrame* frame, const CFileSelectRequest& request, std::string& path) {
-    return false;
+    return x11dialog::runDesktopFileDialog(request, path);
 }

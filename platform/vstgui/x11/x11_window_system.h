@@ -3,7 +3,7 @@
 // parent (the Linux VST3 view's host window), which shows the frame buffer and feeds pointer,
 // wheel and key events back. Nothing runs by itself: whoever owns the event loop (a host's run
 // loop watching getConnectionFd, or a test) calls processEvents, which also fires due timers.
-// There is no file dialog on X11: runFileSelector answers "cancelled".
+// File dialogs are the desktop's chooser (zenity or kdialog); without one they answer "cancelled".
 #include "platform/vstgui/cplatform_window.h"
 
 #include <cstdint>
