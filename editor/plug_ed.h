@@ -13,6 +13,7 @@
 // Threads: everything on the editor's thread, except setParameter, which the effect may call from
 // any thread (VGEditor defers it to the next idle).
 #include "core/iplug_editor.h"
+#include "editor/mods/mod_target.h"
 #include "editor_framework/vg_editor.h"
 
 #include <cjson/cJSON.h>
@@ -24,7 +25,7 @@
 class cnControl;
 class Plug;
 
-class PlugEd : public VGEditor, public iPlugEditor {
+class PlugEd : public VGEditor, public iPlugEditor, public ModTarget {
 public:
     explicit PlugEd(Plug* effect);
     ~PlugEd() override;
@@ -57,6 +58,11 @@ public:
     virtual cJSON* buildFolderMenuTree(const char* folder);
 
     Plug* getPlug() const { return plug; }
+
+    // ---- What applying a mod asks of the editor (editor/plug_ed_mods.cpp) ----
+    AudioEffect* getModEffect() override;
+    void setModUiState(int32_t tag, int32_t value) override;
+    void modApplied(const cJSON* node, const char* title) override;
 
     // Red in bits 0-7, green 8-15, blue 16-23; hue in degrees, saturation and value 0..1.
     static uint32_t hsvToColour(float hue, float saturation, float value);
@@ -111,13 +117,16 @@ private:
     void applyMeterMode();
     void applyMeterZoom();
     void applyGraphOptions();
+    // The preset and mods menus (editor/plug_ed_mods.cpp).
+    void findMenus();
     void fillPresetMenu();
     void fillModsMenu();
     // A choice in a sub-menu of the mods menu (tag 535) or in the top-level mods menu (538).
     void applyModChoice(CControl* control);
     // Next (+1) or previous (-1) mod beside the last applied one.
     void stepMod(int32_t direction);
-    // The mods bank (or single mod) at the path into the mods folder; false when it is not JSON.
+    // The mods bank at the path into the mods folder, or the single mod there applied; true when
+    // the mods folder may have changed (false for a single mod and for a file that is not JSON).
     bool importMods(const std::string& path);
 
     Plug* plug;

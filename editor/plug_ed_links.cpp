@@ -21,6 +21,7 @@ void PlugEd::findLinkedViews() {
     timeResponseView = dynamic_cast<TimeResponse*>(first(kGUITimeGraph));
     timePlotView = dynamic_cast<TimePlot*>(first(kGUITimePlot));
     vuView = dynamic_cast<nVU*>(first(kGUIVU));
+    findMenus();
 }
 
 void PlugEd::forgetLinkedViews() {
@@ -57,15 +58,3 @@ void PlugEd::applyGraphOptions() {
     if (auto* plot = dynamic_cast<TimePlot*>(timePlotView))
         plot->setDisplayOptions(graphOptions);
 }
-
-void PlugEd::fillPresetMenu() {}
-
-void PlugEd::fillModsMenu() {}
-
-void PlugEd::applyModChoice(CControl*) {}
-
-void PlugEd::stepMod(int32_t) {}
-
-bool PlugEd::importMods(const std::string&) { return false; }
-
-cJSON* PlugEd::buildFolderMenuTree(const char*) { return cJSON_CreateObject(); }

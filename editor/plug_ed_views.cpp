@@ -4,6 +4,7 @@
 // come build a stand-in of the element's size and tag (editor/placeholder_view.h).
 #include "editor/plug_ed.h"
 
+#include "core/global_settings.h"
 #include "core/param_enum.h"
 #include "core/param_enum_registry.h"
 #include "core/plug.h"
@@ -14,6 +15,8 @@
 #include "editor/graphs/eq_graph.h"
 #include "editor/graphs/response_graphs.h"
 #include "editor/graphs/time_plot.h"
+#include "editor/menus/option_menus.h"
+#include "editor/menus/preset_menu.h"
 #include "editor/meter/n_vu.h"
 #include "editor/pages/n_advanced_parameter.h"
 #include "editor/pages/n_page.h"
@@ -21,6 +24,8 @@
 #include "editor/pages/n_page_select.h"
 #include "editor/pages/n_param_box.h"
 #include "editor/placeholder_view.h"
+#include "editor/windows/mod_save_window.h"
+#include "editor/windows/setup_window.h"
 #include "editor_framework/bitmap_cache.h"
 #include "editor_framework/cdib.h"
 #include "editor_framework/cg_frame.h"
@@ -103,8 +108,18 @@ const Row kRows[] = {
      [](const ViewArgs& a) -> CView* {
          return new CCompText(a.rect, a.listener, a.tag, getCachedBitmap(101), &a.editor, true);
      }},
-    {"SOptionMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
-    {"CopyToMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"SOptionMenu",
+     [](const ViewArgs& a) -> CView* {
+         auto* menu = new SOptionMenu(a.rect, a.listener, a.tag, a.bitmap("background"), a.tagOf("alttag"));
+         fillMenuFromText(menu, a.text("txt"));
+         return menu;
+     }},
+    {"CopyToMenu",
+     [](const ViewArgs& a) -> CView* {
+         auto* menu = new CopyToMenu(a.rect, a.listener, a.tag, a.bitmap("background"));
+         fillMenuFromText(menu, a.text("txt"));
+         return menu;
+     }},
     {"nVU", [](const ViewArgs& a) -> CView* { return new nVU(a.rect, a.listener, a.tag, a.bitmap("font")); }},
     {"nPage",
      [](const ViewArgs& a) -> CView* {
@@ -116,7 +131,10 @@ const Row kRows[] = {
      }},
     {"nPageSelect",
      [](const ViewArgs& a) -> CView* { return new nPageSelect(a.rect, a.listener, a.tag, a.integer("val")); }},
-    {"CPresetMenu", [](const ViewArgs& a) -> CView* { return a.placeholder(); }},
+    {"CPresetMenu",
+     [](const ViewArgs& a) -> CView* {
+         return new CPresetMenu(a.rect, a.listener, a.tag, a.bitmap("font"), a.hex("colour"));
+     }},
     {"BandButton",
      [](const ViewArgs& a) -> CView* {
          // The alternate tag is an enum name like every tag, or a number.
@@ -129,7 +147,10 @@ const Row kRows[] = {
          display->setMouseEnabled(false);
          return display;
      }},
-    {"SetupWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUIPrefsChange); }},
+    {"SetupWindow",
+     [](const ViewArgs& a) -> CView* {
+         return new SetupWindow(a.rect, a.listener, &a.plug, a.plug.getBankPath(), GlobalSettings::instance());
+     }},
     {"DynamicResponse",
      [](const ViewArgs& a) -> CView* { return new DynamicResponse(a.rect, a.listener, a.tag, &a.plug); }},
     {"TimeResponse", [](const ViewArgs& a) -> CView* { return new TimeResponse(a.rect, a.listener, a.tag, &a.plug); }},
@@ -161,7 +182,7 @@ const Row kRows[] = {
          return new DetectorGraph(a.rect, a.listener, a.tag, &a.plug, getCachedBitmap(101), kPageTag,
                                   a.integer("pageval"));
      }},
-    {"ModSaveWindow", [](const ViewArgs& a) -> CView* { return a.placeholder(kGUISaveMods); }},
+    {"ModSaveWindow", [](const ViewArgs& a) -> CView* { return new ModSaveWindow(a.rect, a.listener, &a.editor); }},
     {"nCompButton",
      [](const ViewArgs& a) -> CView* {
          return new nCompButton(a.rect, a.listener, a.tag, a.bitmap("background"), a.integer("heightofoneimage"),

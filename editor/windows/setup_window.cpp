@@ -68,8 +68,20 @@ void SetupWindow::drawCredits(CDrawContext* context, const CPoint& origin, CCoor
     drawButton(context, origin, kButtonX, s + 194, 60, 18, 14, "Save", saveLit);
     drawText(context, origin, 20, s + 228, "Relocate Mod folder:");
     drawButton(context, origin, kButtonX, s + 214, 60, 18, 14, "Relocate...", false);
-    const std::string folder = tallowmere::os::pathToUtf8(tallowmere::mods::getModsFolder());
-    drawText(context, origin, 260, s + 228, folder.c_str());
+    // A long folder keeps its end (the part that tells folders apart) and loses its start.
+    std::string folder = tallowmere::os::pathToUtf8(tallowmere::mods::getModsFolder());
+    context->setFont(kNormalFontSmall);
+    const CCoord room = getWidth() - 260 - 8;
+    bool cut = false;
+    while (!folder.empty() && context->getStringWidth(((cut ? "..." : "") + folder).c_str()) > room) {
+        // Whole UTF-8 characters only.
+        std::size_t n = 1;
+        while (n < folder.size() && (static_cast<unsigned char>(folder[n]) & 0xC0) == 0x80)
+            ++n;
+        folder.erase(0, n);
+        cut = true;
+    }
+    drawText(context, origin, 260, s + 228, ((cut ? "..." : "") + folder).c_str());
 }
 
 void SetupWindow::collectRows() {

@@ -1,0 +1,261 @@
+// The menus, windows and mods of the product editor as a user drives them through its frame:
+// the real effect, its editor and layout, a headless window system, a mods folder of the test's own.
+#include "core/global_settings.h"
+#include "core/param_enum.h"
+#include "core/plug.h"
+#include "editor/controls/comp_text.h"
+#include "editor/menus/json_menu.h"
+#include "editor/menus/option_menus.h"
+#include "editor/menus/preset_menu.h"
+#include "editor/mods/mods_folder.h"
+#include "editor/plug_ed.h"
+#include "editor/windows/mod_save_window.h"
+#include "editor/windows/setup_window.h"
+#include "platform/os/settings_store.h"
+#include "tests/editor/support/editor_session.h"
+#include "tests/editor/support/mods_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace modstest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+template <class View>
+View* findView(PlugEd& editor) {
+    for (int32_t i = 0; i < editor.getControlCount(); ++i) {
+        if (auto* view = dynamic_cast<View*>(editor.getControl(i)))
+            return view;
+    }
+    return nullptr;
+}
+
+template <class View>
+View* findTagged(PlugEd& editor, int32_t tag) {
+    for (int32_t i = editor.findNextControl(tag, -1); i >= 0; i = editor.findNextControl(tag, i)) {
+        if (auto* view = dynamic_cast<View*>(editor.getControl(i)))
+            return view;
+    }
+    return nullptr;
+}
+
+Names entries(const COptionMenu* menu) {
+    Names names;
+    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
+        names.push_back(menu->getEntryTitle(i));
+    return names;
+}
+
+std::string programName(Plug& plug, VstInt32 program) {
+    char name[64] = {};
+    plug.getProgramNameIndexed(0, program, name, sizeof name);
+    return name;
+}
+
+// An editor session whose bank folder (and so mods folder) is a temporary one.
+struct MenuSession {
+    MenuSession() {
+        // A user's stored preferences (none changed yet), in a store of the test's own.
+        store.values["globals"] = "{}";
+        tallowmere::os::setSettingsStoreForTesting(&store);
+        GlobalSettings::instance().load();
+        GlobalSettings::instance().setBankFolder(temp.path);
+        tallowmere::mods::resetModsFolderForTesting();
+    }
+    ~MenuSession() {
+        tallowmere::mods::resetModsFolderForTesting();
+        tallowmere::os::setSettingsStoreForTesting(nullptr);
+        GlobalSettings::instance().load();
+    }
+    void click(const CView* view, CCoord x, CCoord y, CButtonState buttons = kLButton) {
+        const CRect r = view->getFrameRect();
+        s.window().click(r.left + x, r.top + y, buttons);
+        s.idle();
+    }
+    COptionMenuPopup* popup() { return dynamic_cast<COptionMenuPopup*>(s.frame().getModalView()); }
+    void clickEntry(int32_t level, int32_t index) {
+        ASSERT_NE(popup(), nullptr);
+        const CRect r = popup()->getEntryRect(level, index);
+        ASSERT_FALSE(r.isEmpty());
+        s.window().mouseMove(r.left + 4, r.top + 4);
+        s.window().click(r.left + 4, r.top + 4);
+    }
+    void hoverEntry(int32_t level, int32_t index) {
+        ASSERT_NE(popup(), nullptr);
+        const CRect r = popup()->getEntryRect(level, index);
+        s.window().mouseMove(r.left + 4, r.top + 4);
+    }
+    // A kick button's press as the editor hears it.
+    void press(int32_t tag) {
+        const int32_t index = s.editor->findNextControl(tag, -1);
+        ASSERT_GE(index, 0) << tag;
+        CControl* control = s.editor->getControl(index);
+        control->setValue(1.0f);
+        s.editor->valueChanged(control);
+        control->setValue(0.0f);
+    }
+
+    TempFolder temp;
+    tallowmere::os::MemorySettingsStore store;
+    edtest::EditorSession s;
+};
+
+} // namespace
+
+TEST(EditorMenus, ThePresetMenuListsProgramsChoosesAndRenamesWithARightClick) {
+    MenuSession m;
+    m.s.open();
+    auto* menu = findTagged<CPresetMenu>(*m.s.editor, kGUIPresetMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getNbEntries(), kNumPrograms);
+    EXPECT_EQ(std::string(menu->getEntryTitle(3)), "004 - " + programName(*m.s.plug, 3));
+
+    // Choose program 6 in the pop-up.
+    m.click(menu, 10, 10);
+    m.clickEntry(0, 5);
+    EXPECT_EQ(m.s.plug->getProgram(), 5);
+
+    // A right click offers the name without its number; the typed name renames the program.
+    m.click(menu, 10, 10, kRButton);
+    CCompText* text = menu->getNameText();
+    ASSERT_TRUE(text->isEntryOpen());
+    EXPECT_EQ(text->getEntryText(), programName(*m.s.plug, 5));
+    for (int i = 0; i < 40; ++i)
+        m.s.window().pressKey(VKEY_BACK);
+    m.s.window().typeText("808 - Kick");
+    m.s.window().pressKey(VKEY_RETURN);
+    m.s.idle();
+    EXPECT_EQ(programName(*m.s.plug, 5), "808 - Kick");
+    EXPECT_EQ(std::string(menu->getEntryTitle(5)), "006 - 808 - Kick");
+    // Only the menu's own "NNN - " goes: the name's number stays.
+    m.click(menu, 10, 10, kRButton);
+    EXPECT_EQ(text->getEntryText(), "808 - Kick");
+    m.s.window().pressKey(VKEY_ESCAPE);
+    EXPECT_EQ(programName(*m.s.plug, 5), "808 - Kick");
+
+    EXPECT_EQ(nameWithoutProgramNumber("012 - Bass"), "Bass");
+    EXPECT_EQ(nameWithoutProgramNumber("12 - Bass"), "12 - Bass");
+    EXPECT_EQ(nameWithoutProgramNumber("0123 - Bass"), "0123 - Bass");
+    EXPECT_EQ(nameWithoutProgramNumber("001 -Bass"), "001 -Bass");
+}
+
+TEST(EditorMenus, TheCompareMenuSwapsRowsOnARightClickAndCopyToStoresARow) {
+    MenuSession m;
+    m.s.open();
+    auto* ab = findTagged<SOptionMenu>(*m.s.editor, kGUIABMenu);
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(entries(ab), (Names{"A", "B", "C", "D", "E", "F", "G", "H"}));
+    const VstInt32 before = m.s.plug->getCurrentRow();
+    m.click(ab, 5, 5, kRButton);
+    EXPECT_EQ(m.popup(), nullptr);
+    EXPECT_EQ(m.s.plug->getCurrentRow(), 1); // a fresh editor swaps to row B
+    m.click(ab, 5, 5, kRButton);
+    EXPECT_EQ(m.s.plug->getCurrentRow(), before);
+
+    auto* copy = findView<CopyToMenu>(*m.s.editor);
+    ASSERT_NE(copy, nullptr);
+    m.s.plug->setParameterAutomated(kDynThresh, 0.125f);
+    m.click(copy, 5, 5);
+    m.clickEntry(0, 6); // row G
+    m.s.plug->setParameterAutomated(kABBank, 6.0f / 7.0f);
+    EXPECT_FLOAT_EQ(m.s.plug->getParameter(kDynThresh), 0.125f);
+}
+
+TEST(EditorMenus, SetupRowsChangeThePreferencesAndTheEditorAppliesThem) {
+    MenuSession m;
+    m.s.open();
+    auto* setup = findView<SetupWindow>(*m.s.editor);
+    ASSERT_NE(setup, nullptr);
+    m.press(kGUISetup);
+    ASSERT_TRUE(m.s.editor->isSetupOpen());
+    m.s.idle();
+    const CCoord s = setup->getHeight() / 8;
+    // "Meter Scale" (row 3), option "K-14" (2).
+    m.click(setup, 150 + 2 * 70 + 5, s + 10 + 3 * 24 + 10);
+    EXPECT_EQ(GlobalSettings::instance().getValue("Meter Scale"), 2);
+    EXPECT_EQ(m.s.editor->getMeterMode() & 3, 2);
+}
+
+TEST(EditorMods, SavedModIsListedAppliedAndSteppedThrough) {
+    MenuSession m;
+    const fs::path mods = m.temp.path / "Mods";
+    writeText(mods / "Sub" / "1 Soft.mod", R"({"kDynThresh": 0.1})");
+    writeText(mods / "Sub" / "2 Hard.mod", R"({"kDynThresh": 0.2})");
+    m.s.open();
+    m.s.plug->setParameterAutomated(kDynKnee, 0.25f);
+    m.s.plug->setParameterAutomated(kDynAnKnee, 0.5f);
+
+    // Save a mod of the knee settings from the mod-save window.
+    auto* window = findView<ModSaveWindow>(*m.s.editor);
+    ASSERT_NE(window, nullptr);
+    m.s.editor->valueChanged(window);
+    ASSERT_TRUE(m.s.editor->isModSaveOpen());
+    m.s.idle();
+    const CCoord s = window->getHeight() / 8;
+    m.click(window, 15, s + 5 + 2 * 20 + 5);
+    m.s.windows.system.queueFileAnswer(tallowmere::os::pathToUtf8(mods / "Sub" / "3 Knee.mod"));
+    m.click(window, 520, s + 215);
+    EXPECT_FALSE(m.s.editor->isModSaveOpen()); // closed after saving
+
+    // The mods menu lists it after the others in its folder.
+    auto* modsMenu = findTagged<CPresetMenu>(*m.s.editor, kGUIFactorySet);
+    ASSERT_NE(modsMenu, nullptr);
+    EXPECT_EQ(entries(modsMenu), Names{"Sub"});
+    EXPECT_EQ(entries(modsMenu->getSubMenu(0)), (Names{"1 Soft", "2 Hard", "3 Knee"}));
+    EXPECT_STREQ(modsMenu->getNameText()->getText(), "None");
+
+    // Chosen in the menu (the mods tab shown), it brings the knee back.
+    m.s.plug->setParameterAutomated(kGUIModsTab, 1.0f);
+    m.s.plug->setParameterAutomated(kDynKnee, 0.75f);
+    m.s.idle();
+    m.click(modsMenu, 10, 10);
+    m.hoverEntry(0, 0);
+    m.clickEntry(1, 2);
+    EXPECT_FLOAT_EQ(m.s.plug->getParameter(kDynKnee), 0.25f);
+    EXPECT_STREQ(modsMenu->getNameText()->getText(), "3 Knee");
+
+    // Previous and next step through the folder's mods.
+    m.press(kGUIFactoryPresetPrev);
+    EXPECT_FLOAT_EQ(m.s.plug->getParameter(kDynThresh), 0.2f);
+    EXPECT_STREQ(modsMenu->getNameText()->getText(), "2 Hard");
+    m.press(kGUIFactoryPresetPrev);
+    m.press(kGUIFactoryPresetPrev); // nothing before the first
+    EXPECT_STREQ(modsMenu->getNameText()->getText(), "1 Soft");
+    m.press(kGUIFactoryPresetNext);
+    EXPECT_STREQ(modsMenu->getNameText()->getText(), "2 Hard");
+}
+
+TEST(EditorMods, LoadingABankUnpacksItAndLoadingASingleModAppliesIt) {
+    MenuSession m;
+    writeText(m.temp.path / "bank.mod", R"({"Drums": {"Kick": {"kDynThresh": 0.3}}, "../Escape": {"kDynThresh": 1}})");
+    writeText(m.temp.path / "Glue.mod", R"({"kDynThresh": 0.4})");
+    writeText(m.temp.path / "broken.mod", R"({"kDynThresh": )");
+    m.s.open();
+    auto* modsMenu = findTagged<CPresetMenu>(*m.s.editor, kGUIFactorySet);
+    ASSERT_NE(modsMenu, nullptr);
+    EXPECT_EQ(modsMenu->getNbEntries(), 0);
+
+    m.s.windows.system.queueFileAnswer(tallowmere::os::pathToUtf8(m.temp.path / "bank.mod"));
+    m.press(kGUILoadMods);
+    EXPECT_EQ(m.s.windows.system.getFileRequests().back().title, "Select mods bank");
+    EXPECT_EQ(readText(m.temp.path / "Mods" / "Drums" / "Kick.mod"), "{\n\t\"kDynThresh\":\t0.300000\n}");
+    EXPECT_TRUE(fs::exists(m.temp.path / "Mods" / "_Escape.mod"));
+    EXPECT_FALSE(fs::exists(m.temp.path / "Escape.mod"));
+    EXPECT_EQ(entries(modsMenu), (Names{"Drums", "_Escape"}));
+
+    m.s.windows.system.queueFileAnswer(tallowmere::os::pathToUtf8(m.temp.path / "Glue.mod"));
+    m.press(kGUILoadMods);
+    EXPECT_FLOAT_EQ(m.s.plug->getParameter(kDynThresh), 0.4f);
+    EXPECT_STREQ(modsMenu->getNameText()->getText(), "Glue");
+    EXPECT_FALSE(fs::exists(m.temp.path / "Mods" / "Glue.mod"));
+
+    m.s.windows.system.queueFileAnswer(tallowmere::os::pathToUtf8(m.temp.path / "broken.mod"));
+    m.press(kGUILoadMods); // not JSON: nothing changes
+    EXPECT_FLOAT_EQ(m.s.plug->getParameter(kDynThresh), 0.4f);
+    EXPECT_EQ(entries(modsMenu), (Names{"Drums", "_Escape"}));
+}
