@@ -203,14 +203,27 @@ void EQGraph::draw(CDrawContext* context) {
     const float twoR = 2.0f * range;
     float previous[kBands] = {};
     float previousSum = 0.0f;
+    // Each band's prototype once per draw (what EQ::getMagnitude builds for every call), from one
+    // consistent reading of its settings.
+    PrototypeSection prototypes[kBands][kMaxSections];
+    int32_t orders[kBands] = {};
+    bool known[kBands] = {};
+    for (int32_t b = firstBand; b < endBand; ++b) {
+        if (const EQ* eq = band(b)) {
+            const BandSettings st = eq->settings();
+            buildPrototype(prototypes[b], st.bypass, st.type, st.frequency, st.gain, st.q, st.shelfSpread, st.qWarpDb,
+                           st.order);
+            orders[b] = st.order;
+            known[b] = true;
+        }
+    }
     for (int32_t j = 0; j < width; ++j) {
         const float f = static_cast<float>(columnFrequency(j));
         double sum = 0.0;
         for (int32_t b = firstBand; b < endBand; ++b) {
-            const EQ* eq = band(b);
-            if (!eq)
+            if (!known[b])
                 continue;
-            const double v = magnitudeDb(eq->getMagnitude(f, false));
+            const double v = magnitudeDb(prototypeMagnitude(f, prototypes[b], orders[b]));
             sum += v;
             // Far outside the grid the curve lies on its edge.
             const float w = static_cast<float>(std::clamp(v / twoR, -0.5, 0.5));
