@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override {
         vu->forget();
+        freeBitmapCache();
         tallowmere::os::setClockForTesting(nullptr);
     }
 
@@ -326,6 +327,7 @@ TEST(MeterPictures, WritesPicturesWhenAsked) {
         writePng(picture, (std::string(folder) + "/" + s.name + ".png").c_str());
         vu->forget();
     }
+    freeBitmapCache();
 }
 
 } // namespace

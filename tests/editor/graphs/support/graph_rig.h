@@ -4,6 +4,7 @@
 // effect as the product editor does, a page with a dark background under the graphs, and
 // helpers to run audio and read pixels.
 #include "core/param_enum.h"
+#include "editor_framework/bitmap_cache.h"
 #include "editor_framework/cdib.h"
 #include "platform/vstgui/cdraw_context.h"
 #include "platform/vstgui/cframe.h"
@@ -87,7 +88,10 @@ struct GraphRig {
         page = new Page(CRect(0, 0, kPageWidth, kPageHeight), &frame);
         frame.addView(page);
     }
-    ~GraphRig() { frame.removeAll(); }
+    ~GraphRig() {
+        frame.removeAll();
+        freeBitmapCache();
+    }
 
     template <class T>
     T* add(T* view) {
