@@ -1,6 +1,7 @@
 #include "core/plug_base.h"
 
 #include "core/audio_thread_scope.h"
+#include "core/host_change_scope.h"
 #include "core/pin_properties.h"
 #include "core/wheel_hook_flag.h"
 #include "platform/os/idle_timer.h"
@@ -106,7 +107,21 @@ void PlugBase::reportParameter(VstInt32 index) {
     callHost(audioMasterEndEdit, index);
 }
 
+void PlugBase::endUnreportedChange() {
+    if (unreportedDepth.fetch_sub(1) != 1)
+        return;
+    if (onAudioThread())
+        pendingValuesChanged = true;
+    else
+        callHost(audioMasterUpdateDisplay);
+}
+
 void PlugBase::setAndReport(VstInt32 index, float value) {
+    if (tallowmere::inHostChange()) {
+        // The host's own change: it hears nothing of it as an edit.
+        setParameter(index, value);
+        return;
+    }
     callHost(audioMasterBeginEdit, index);
     setParameter(index, value);
     callHost(audioMasterAutomate, index, 0, nullptr, params.getNormalised(index));
@@ -129,6 +144,8 @@ void PlugBase::idleTick() {
     pendingReports.drain([this](std::int32_t index) { reportParameter(index); });
     if (const int pending = pendingUpdate.exchange(0))
         requestEngineUpdate((pending & kUpdateForced) != 0);
+    if (pendingValuesChanged.exchange(false))
+        callHost(audioMasterUpdateDisplay);
     pendingEchoes.drain([this](std::int32_t index) {
         if (editor)
             editor->setParameter(index, params.getNormalised(index));
@@ -235,8 +252,14 @@ void PlugBase::setProgram(VstInt32 program) {
     if (!source)
         return;
     curProgram = program;
+    // A program the host chose is not reported parameter by parameter: one request 42 instead.
+    const bool report = !tallowmere::inHostChange();
+    if (!report)
+        beginUnreportedChange();
     if (onAudioThread()) {
-        applyOnAudioThread(*source, true);
+        applyOnAudioThread(*source, report);
+        if (!report)
+            endUnreportedChange();
         return;
     }
     loading = true;
@@ -252,6 +275,8 @@ void PlugBase::setProgram(VstInt32 program) {
             editor->setParameter(i, params.getNormalised(i));
     }
     loading = false;
+    if (!report)
+        endUnreportedChange();
 }
 
 void PlugBase::setProgramName(const char* name) { setProgramNameIndexed(name, curProgram); }
@@ -349,9 +374,14 @@ void PlugBase::selectRow(VstInt32 row) {
     const VstInt32 selector = rowSelector;
     if (params.contains(selector))
         source->setValue(selector, selectorValueForCurrentRow(selector));
-    const bool report = automateRowChanges;
+    // Without row automation, or for a row the host chose, the host hears one request 42.
+    const bool report = automateRowChanges && !tallowmere::inHostChange();
+    if (!report)
+        beginUnreportedChange();
     if (onAudioThread()) {
         applyOnAudioThread(*source, report);
+        if (!report)
+            endUnreportedChange();
         return;
     }
     loading = true;
@@ -367,6 +397,8 @@ void PlugBase::selectRow(VstInt32 row) {
             editor->setParameter(i, source->getValue(i));
     }
     loading = false;
+    if (!report)
+        endUnreportedChange();
 }
 
 void PlugBase::storeRow(VstInt32 row) {

@@ -5,6 +5,12 @@
 // process entries that forward blocks to the subclass, and the one idle timer that all
 // instances of the process share.
 //
+// Edits reported to the host. Requests 43, 0, 44 (begin, value, end of a gesture) go out only for
+// changes a user makes in the editor: its controls (setParameterAutomated between beginEdit and
+// endEdit) and its commands (a program, a compare row, undo, redo). Values the host set, and
+// states, reach the host as one request 42 (read every value again) instead: see
+// core/host_change_scope.h.
+//
 // Threads. Hosts call in from their UI thread, the editor from its own, the idle timer ticks on
 // a thread of its own (POSIX), and a VST3 host's parameter changes arrive on the audio thread
 // before each block. Values (table, programs, rows, indexes) are atomics, so any thread may read
@@ -68,8 +74,9 @@ public:
     bool endEdit(VstInt32 index) override;
 
     // Applies program p: every parameter is set and reported to the host (43, 0, 44), the engine
-    // is updated and the editor told. The row selector keeps naming the current compare row.
-    // An index outside the bank is ignored.
+    // is updated and the editor told. Inside a host change (the host chose the program, or a
+    // state is loading) nothing is reported; the host gets one request 42. The row selector keeps
+    // naming the current compare row. An index outside the bank is ignored.
     void setProgram(VstInt32 program) override;
     void setProgramName(const char* name) override;
     void getProgramName(char* name, std::size_t size) override;
@@ -106,7 +113,8 @@ public:
     virtual bool providesValueInfo(VstInt32 index);
     // Makes compare row r current and applies it (see setParameter); the row selector then reads
     // r in the table, the current program and row r itself. When automateRowChanges is on each
-    // parameter is reported (43, 0, 44). An index outside the rows is ignored.
+    // parameter is reported (43, 0, 44), except inside a host change; otherwise the host gets one
+    // request 42. An index outside the rows is ignored.
     virtual void selectRow(VstInt32 row);
     // Copies every current value into compare row r; outside the rows nothing happens.
     virtual void storeRow(VstInt32 row);
@@ -155,8 +163,8 @@ public:
 
     // What the shared idle timer calls on each instance: first the work handed over from the
     // audio thread (host notifications 43, 0, 44 per flagged parameter with its current value,
-    // then the pending engine update, then editor echoes), then timerTick(). Tests call it by
-    // hand. Does nothing on the audio thread.
+    // then the pending engine update, then a pending request 42, then editor echoes), then
+    // timerTick(). Tests call it by hand. Does nothing on the audio thread.
     void idleTick();
 
     // The shared 10 ms idle timer of the process. The first registered instance starts it, the
@@ -208,6 +216,17 @@ private:
     float selectorValueForCurrentRow(VstInt32 selector);
     // Takes the newest entry off `from`, puts the current value on `to` and applies it.
     void replayHistory(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to);
+
+protected:
+    // Brackets a change of many values that the host is not told of one by one; the end of the
+    // outermost one asks the host to read every value again (request 42; from the idle tick when
+    // it ends on the audio thread).
+    void beginUnreportedChange() { unreportedDepth.fetch_add(1); }
+    void endUnreportedChange();
+
+private:
+    std::atomic<int> unreportedDepth{0};
+    std::atomic<bool> pendingValuesChanged{false};
 
     std::deque<ProgramSlot> programs;
     std::deque<ProgramSlot> rows;

@@ -1,6 +1,7 @@
 #include "core/plug_base_json.h"
 
 #include "core/chunk_codec.h"
+#include "core/host_change_scope.h"
 #include "core/state_document.h"
 
 #include <algorithm>
@@ -45,12 +46,16 @@ VstInt32 PlugBaseJSON::getChunk(void** data, bool isPreset) {
 }
 
 bool PlugBaseJSON::loadChunk(const void* data, std::size_t size, bool isPreset) {
+    // A state is no edit of the user's, whoever loads it: the host hears one request 42.
+    tallowmere::HostChangeScope stateValues;
+    beginUnreportedChange();
     bool loaded = false;
     if (const std::optional<std::string> text = tallowmere::chunkText(data, size)) {
         const JsonPtr document = stateFromJSON(*text, isPreset);
         loaded = document && tallowmere::isUsableDocument(document.get(), isPreset);
     }
     requestEngineUpdate(true);
+    endUnreportedChange();
     return loaded;
 }
 

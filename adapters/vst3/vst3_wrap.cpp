@@ -1,8 +1,10 @@
 #include "adapters/vst3/vst3_wrap.h"
 
 #include "core/audio_thread_scope.h"
+#include "core/host_change_scope.h"
 #include "core/plug_base.h"
 #include "core/wheel_hook_flag.h"
+#include "platform/os/idle_timer.h"
 #include "platform/vst3/number_text.h"
 #include "platform/vst3/utf16_text.h"
 
@@ -23,6 +25,8 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using tallowmere::HostChangeScope;
+using tallowmere::onAudioThread;
 using tallowmere::vst3::answerInterface;
 using tallowmere::vst3::narrowText;
 using tallowmere::vst3::widenText;
@@ -64,11 +68,96 @@ VST3Wrap::VST3Wrap(EffectFactory createEffect) {
     numParams = record->numParams;
     // VST3 hosts hand wheel turns to the view; a hook of the editor's own would take them twice.
     tallowmere::disableWheelHook();
+    // A program chosen in a block is applied by the next idle tick if no UI call comes first.
+    tallowmere::os::IdleTimer::shared().addClient(&VST3Wrap::idleProc, this);
 }
 
 VST3Wrap::~VST3Wrap() {
-    // First, while the handler is still held: the effect's idle tick stops calling back here.
+    tallowmere::os::IdleTimer::shared().removeClient(&VST3Wrap::idleProc, this);
+    deliveryTimer.stop();
+    // While the handler is still held: the effect's idle tick stops calling back here.
     delete core;
+}
+
+void VST3Wrap::idleProc(void* context) { static_cast<VST3Wrap*>(context)->applyPendingProgram(); }
+
+// ---- Calls into the host, on its UI thread ----
+
+VST3Wrap::UiCall::UiCall(VST3Wrap& wrap) : wrap(wrap), counted(wrap.onUiThread() && !onAudioThread()) {
+    // A program chosen in a block is in place before the host's call reads anything.
+    if (counted && ++wrap.uiCallDepth == 1)
+        wrap.applyPendingProgram();
+}
+
+VST3Wrap::UiCall::~UiCall() {
+    if (counted && --wrap.uiCallDepth == 0)
+        wrap.deliverPending();
+}
+
+tresult VST3Wrap::restartComponent(int32 flags) {
+    if (!componentHandler())
+        return kResultFalse;
+    pendingRestart.fetch_or(flags);
+    if (onUiThread() && uiCallDepth == 0 && !onAudioThread())
+        deliverPending();
+    return kResultOk;
+}
+
+void VST3Wrap::sendEdit(PendingEdit edit) {
+    // The effect never reports from the audio thread; a queue that locks must not start to.
+    if (onAudioThread())
+        return;
+    {
+        std::lock_guard lock(editsMutex);
+        pendingEdits.push_back(edit);
+        editsWaiting = true;
+    }
+    if (onUiThread() && uiCallDepth == 0)
+        deliverPending();
+}
+
+void VST3Wrap::applyPendingProgram() {
+    const int32 program = pendingProgram.exchange(-1);
+    if (program < 0)
+        return;
+    // The host's choice: no edits back, one request to read every value again.
+    HostChangeScope hostsChoice;
+    core->setProgram(program);
+}
+
+void VST3Wrap::deliverPending() {
+    if (pendingProgram.load() < 0 && !editsWaiting.load() && pendingRestart.load() == 0)
+        return;
+    // Calls the host makes back into us from here are inside this delivery, not new ones.
+    ++uiCallDepth;
+    applyPendingProgram();
+    // The host may answer with calls that queue more; a few rounds take those too.
+    for (int round = 0; round < 4; ++round) {
+        std::vector<PendingEdit> edits;
+        if (editsWaiting.exchange(false)) {
+            std::lock_guard lock(editsMutex);
+            edits.swap(pendingEdits);
+        }
+        const int32 flags = pendingRestart.exchange(0);
+        if (edits.empty() && flags == 0)
+            break;
+        for (const PendingEdit& edit : edits) {
+            switch (edit.kind) {
+            case PendingEdit::kBegin:
+                beginEdit(edit.id);
+                break;
+            case PendingEdit::kPerform:
+                performEdit(edit.id, edit.value);
+                break;
+            case PendingEdit::kEnd:
+                endEdit(edit.id);
+                break;
+            }
+        }
+        if (flags != 0)
+            SingleComponentEffect::restartComponent(flags);
+    }
+    --uiCallDepth;
 }
 
 // ---- Host requests from the effect ----
@@ -86,6 +175,9 @@ VstIntPtr VST3Wrap::answerHostRequest(VstInt32 opcode, VstInt32 index, float opt
     case audioMasterIOChanged:
         restartComponent(kLatencyChanged);
         return 0;
+    case audioMasterUpdateDisplay:
+        restartComponent(kParamValuesChanged);
+        return 0;
     default:
         break;
     }
@@ -96,13 +188,13 @@ VstIntPtr VST3Wrap::answerHostRequest(VstInt32 opcode, VstInt32 index, float opt
     const auto id = static_cast<ParamID>(index);
     switch (opcode) {
     case audioMasterAutomate:
-        performEdit(id, static_cast<ParamValue>(opt));
+        sendEdit({PendingEdit::kPerform, id, static_cast<ParamValue>(opt)});
         break;
     case audioMasterBeginEdit:
-        beginEdit(id);
+        sendEdit({PendingEdit::kBegin, id, 0.0});
         break;
     case audioMasterEndEdit:
-        endEdit(id);
+        sendEdit({PendingEdit::kEnd, id, 0.0});
         break;
     default:
         break;
@@ -159,6 +251,9 @@ void VST3Wrap::rebuildAudioBuses(SpeakerArrangement arrangement, const char* inN
 tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
     if (SingleComponentEffect::initialize(context) != kResultOk)
         return kResultFalse;
+    // Hosts initialize on their UI thread: the one thread on which we call them.
+    uiThread = std::this_thread::get_id();
+    deliveryTimer.start(context, kDeliveryPeriodMs, [this] { deliverPending(); });
     rebuildAudioBuses(SpeakerArr::kStereo, "Stereo In", "Stereo Out", hasSideChain() ? SpeakerArr::kStereo : 0);
     midiInput = core->canDo("receiveVstMidiEvent") == 1;
     removeEventBuses();
@@ -169,10 +264,18 @@ tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
 
 tresult PLUGIN_API VST3Wrap::terminate() {
     sideChainActive = false;
+    deliveryTimer.stop();
+    pendingRestart = 0;
+    {
+        std::lock_guard lock(editsMutex);
+        pendingEdits.clear();
+        editsWaiting = false;
+    }
     return SingleComponentEffect::terminate();
 }
 
 tresult PLUGIN_API VST3Wrap::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
+    UiCall call(*this);
     const tresult result = SingleComponentEffect::activateBus(type, dir, index, state);
     if (result == kResultOk && type == kAudio && dir == kInput) {
         const tallowmere::vst3::Bus* bus = audioInputs.at(index);
@@ -185,6 +288,8 @@ tresult PLUGIN_API VST3Wrap::activateBus(MediaType type, BusDirection dir, int32
 tresult PLUGIN_API VST3Wrap::setState(IBStream* state) {
     if (!state)
         return kInvalidArgument;
+    UiCall call(*this);
+    HostChangeScope restoring;
     // The state is everything from where the host's stream stands to its end (hosts hand over
     // streams that hold other data before ours).
     int64 start = 0;
@@ -216,6 +321,7 @@ tresult PLUGIN_API VST3Wrap::setState(IBStream* state) {
 tresult PLUGIN_API VST3Wrap::getState(IBStream* state) {
     if (!state)
         return kInvalidArgument;
+    UiCall call(*this);
     void* data = nullptr;
     const VstInt32 size = core->getChunk(&data, false);
     if (size <= 0 || !data)
@@ -235,6 +341,7 @@ tresult PLUGIN_API VST3Wrap::getState(IBStream* state) {
 
 tresult PLUGIN_API VST3Wrap::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                                 int32 numOuts) {
+    UiCall call(*this);
     if (!inputs || !outputs || numIns < 1 || numIns > 2 || numOuts != 1 || audioInputs.empty())
         return kResultFalse;
     const SpeakerArrangement in = inputs[0];
@@ -285,11 +392,13 @@ tresult PLUGIN_API VST3Wrap::canProcessSampleSize(int32 symbolicSampleSize) {
 }
 
 uint32 PLUGIN_API VST3Wrap::getLatencySamples() {
+    UiCall call(*this);
     const VstInt32 delay = core->getAeffect()->initialDelay;
     return delay > 0 ? static_cast<uint32>(delay) : 0;
 }
 
 tresult PLUGIN_API VST3Wrap::setupProcessing(ProcessSetup& setup) {
+    UiCall call(*this);
     SingleComponentEffect::setupProcessing(setup);
     core->setSampleRate(static_cast<float>(setup.sampleRate));
     core->setBlockSize(setup.maxSamplesPerBlock);
@@ -322,8 +431,16 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes) {
         const int32 points = queue->getPointCount();
         int32 offset = 0;
         ParamValue value = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk)
-            core->setParameter(static_cast<VstInt32>(queue->getParameterId()), static_cast<float>(value));
+        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
+            continue;
+        const ParamID id = queue->getParameterId();
+        if (id == kProgramParamId) {
+            // A program is too much work for the audio thread: the next idle tick or UI call.
+            if (std::isfinite(value))
+                pendingProgram = programOf(value);
+            continue;
+        }
+        core->setParameter(static_cast<VstInt32>(id), static_cast<float>(value));
     }
 }
 
@@ -446,8 +563,10 @@ tresult PLUGIN_API VST3Wrap::process(ProcessData& data) {
     if (data.numSamples < 0)
         return kInvalidArgument;
     // Parameter changes made here count as the audio thread's: the effect stores them at once
-    // and leaves host notifications and costly updates to its idle tick.
+    // and leaves costly updates to its idle tick. They are the host's automation: never
+    // reported back to it as edits.
     tallowmere::AudioThreadScope audioThread;
+    HostChangeScope automation;
     // Hosts flush parameters with calls that carry no audio (no buses, no samples), so the
     // changes apply before the buses are looked at.
     if (data.inputParameterChanges)
@@ -492,9 +611,21 @@ ParamValue VST3Wrap::normalizedOfProgram(int32 program) const {
     return program >= numPrograms - 1 ? 1.0 : static_cast<ParamValue>(program) / (numPrograms - 1);
 }
 
-int32 PLUGIN_API VST3Wrap::getParameterCount() { return numParams + 1 + (midiInput ? 1 : 0); }
+int32 PLUGIN_API VST3Wrap::getParameterCount() {
+    UiCall call(*this);
+    return numParams + 1 + (midiInput ? 1 : 0);
+}
+
+tresult PLUGIN_API VST3Wrap::setComponentHandler(IComponentHandler* handler) {
+    // A host that never initialized us still gives its handler on its UI thread.
+    if (uiThread.load() == std::thread::id())
+        uiThread = std::this_thread::get_id();
+    UiCall call(*this);
+    return SingleComponentEffect::setComponentHandler(handler);
+}
 
 tresult PLUGIN_API VST3Wrap::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    UiCall call(*this);
     if (paramIndex >= 0 && paramIndex < numParams) {
         info = ParameterInfo{};
         info.id = static_cast<ParamID>(paramIndex);
@@ -541,6 +672,7 @@ tresult PLUGIN_API VST3Wrap::getParameterInfo(int32 paramIndex, ParameterInfo& i
 }
 
 tresult PLUGIN_API VST3Wrap::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
+    UiCall call(*this);
     char text[kTextSize] = "";
     if (isPitchBend(id))
         std::snprintf(text, sizeof text, "%f", 2.0 * valueNormalized - 1.0);
@@ -555,6 +687,7 @@ tresult PLUGIN_API VST3Wrap::getParamStringByValue(ParamID id, ParamValue valueN
 }
 
 tresult PLUGIN_API VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+    UiCall call(*this);
     if (!isCoreParameter(id) && id != kProgramParamId && !isPitchBend(id))
         return kResultFalse;
     char text[kTextSize];
@@ -593,6 +726,7 @@ ParamValue PLUGIN_API VST3Wrap::plainParamToNormalized(ParamID id, ParamValue pl
 }
 
 ParamValue PLUGIN_API VST3Wrap::getParamNormalized(ParamID id) {
+    UiCall call(*this);
     if (id == kProgramParamId)
         return normalizedOfProgram(core->getProgram());
     if (isCoreParameter(id) || isPitchBend(id))
@@ -603,6 +737,9 @@ ParamValue PLUGIN_API VST3Wrap::getParamNormalized(ParamID id) {
 tresult PLUGIN_API VST3Wrap::setParamNormalized(ParamID id, ParamValue value) {
     if (!std::isfinite(value))
         return kResultFalse;
+    UiCall call(*this);
+    // The host's own value: a program or compare row it selects reaches it as one restart.
+    HostChangeScope hostsValue;
     if (isPitchBend(id)) {
         const double scaled = std::floor(value * 16384.0);
         const int v = scaled < 0.0 ? 0 : (scaled > 16383.0 ? 16383 : static_cast<int>(scaled));
@@ -624,7 +761,10 @@ tresult PLUGIN_API VST3Wrap::setParamNormalized(ParamID id, ParamValue value) {
     return kResultFalse;
 }
 
-IPlugView* PLUGIN_API VST3Wrap::createView(FIDString) { return nullptr; }
+IPlugView* PLUGIN_API VST3Wrap::createView(FIDString) {
+    UiCall call(*this);
+    return nullptr;
+}
 
 // ---- IUnitInfo ----
 
@@ -637,6 +777,7 @@ tresult PLUGIN_API VST3Wrap::getUnitInfo(int32, UnitInfo& info) {
 }
 
 tresult PLUGIN_API VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info) {
+    UiCall call(*this);
     info.id = 0;
     widenText("Presets", info.name, kTextSize);
     info.programCount = core->getAeffect()->numPrograms;
@@ -644,6 +785,7 @@ tresult PLUGIN_API VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info) {
 }
 
 tresult PLUGIN_API VST3Wrap::getProgramName(ProgramListID, int32 programIndex, String128 name) {
+    UiCall call(*this);
     char text[kTextSize] = "";
     if (!core->getProgramNameIndexed(0, programIndex, text, sizeof text))
         return kResultFalse;

@@ -9,10 +9,29 @@
 // (present only while the effect takes MIDI) sends pitch bend.
 //
 // Threads: the host's audio thread calls process(), which applies parameter changes inside the
-// effect's audio-thread scope (the effect then defers its host notifications and costly updates
-// to its idle tick) and neither locks nor allocates. Everything else comes on the host's
-// user-interface thread, except the effect's host requests, which also arrive from its idle
-// tick: edits, and latency changes, which reach the host as restartComponent(kLatencyChanged).
+// effect's audio-thread scope (the effect then defers its costly updates to its idle tick) and
+// neither locks nor allocates. Everything else comes on the host's user-interface thread: the
+// thread that called initialize().
+//
+// Calls into the host. Every IComponentHandler call is made on the UI thread, never on a thread
+// of ours: within the UI-thread host call that caused it (at its end, so a state load gives one
+// restart), else from the host's run loop (Linux IRunLoop of the host context; Windows: a timer
+// of the UI thread), else within the host's next call on the UI thread. Requests of the effect
+// from other threads (its idle tick: latency changes; an editor thread: edits) wait for that.
+//
+// What the host hears (the effect decides, see core/plug_base.h):
+// - Values the host set (setParamNormalized, setState, automation and 'prog' points in process)
+//   are never reported back as edits; where the effect changed many values itself (a state, a
+//   program or a compare row the host chose) the host gets one restartComponent
+//   (kParamValuesChanged) and reads them again.
+// - A user's edit in our editor reaches the host as beginEdit / performEdit / endEdit. The editor
+//   makes it through the effect: effect.beginEdit(index), effect.setParameterAutomated(index,
+//   value) for each move, effect.endEdit(index) (core requests 43, 0, 44), or through one of the
+//   effect's commands (setProgram, selectRow, undo, redo), which report each parameter the same
+//   way. Made on the UI thread they reach the host at once, in order; from any other thread but
+//   the audio thread they are queued, in order, for the UI thread. Never wrap such edits in a
+//   tallowmere::HostChangeScope: that marks a change as the host's own and silences it.
+// - Latency changes (the effect's request 13) become restartComponent(kLatencyChanged).
 #include "adapters/vst3/meter_readings.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
@@ -21,7 +40,12 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
+#include "platform/vst3/ui_thread_timer.h"
+
 #include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 class AudioEffect;
 class PlugBase;
@@ -72,6 +96,7 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
     // ---- Controller ----
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     Steinberg::int32 PLUGIN_API getParameterCount() override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                                    Steinberg::Vst::ParameterInfo& info) override;
@@ -123,7 +148,41 @@ public:
     float PLUGIN_API getGainReduction(Steinberg::int32 channel) override;
     Steinberg::TBool PLUGIN_API getClipFlag() override;
 
+    // A restart request for the host: made at once on the UI thread outside a host call, else
+    // carried there (see above). kResultFalse without a component handler.
+    Steinberg::tresult restartComponent(Steinberg::int32 flags) override;
+
+    // How often the host's run loop lets us deliver what waits for the UI thread.
+    static constexpr int kDeliveryPeriodMs = 20;
+
 private:
+    // Marks a host call on the UI thread; the outermost one delivers what waits at its end.
+    class UiCall {
+    public:
+        explicit UiCall(VST3Wrap& wrap);
+        ~UiCall();
+        UiCall(const UiCall&) = delete;
+        UiCall& operator=(const UiCall&) = delete;
+
+    private:
+        VST3Wrap& wrap;
+        bool counted;
+    };
+    struct PendingEdit {
+        enum Kind { kBegin, kPerform, kEnd } kind;
+        Steinberg::Vst::ParamID id;
+        Steinberg::Vst::ParamValue value;
+    };
+
+    bool onUiThread() const { return uiThread.load() == std::this_thread::get_id(); }
+    // Queues an edit of the effect's for the host; sends it now when that is allowed.
+    void sendEdit(PendingEdit edit);
+    // On the UI thread: a program that came as a 'prog' point, then queued edits and restarts.
+    void deliverPending();
+    // A program that came as a 'prog' point, applied off the audio thread as the host's change.
+    void applyPendingProgram();
+    static void idleProc(void* context);
+
     bool isCoreParameter(Steinberg::Vst::ParamID id) const { return id < static_cast<Steinberg::Vst::ParamID>(numParams); }
     bool isPitchBend(Steinberg::Vst::ParamID id) const { return midiInput && id == kPitchBendParamId; }
     // Whether the effect takes a side chain: it has more inputs than outputs.
@@ -152,4 +211,15 @@ private:
     std::atomic<bool> sideChainActive{false};
     // The host's transport for the effect's time requests; written on the audio thread only.
     VstTimeInfo timeInfo{};
+
+    // The host's UI thread (the one that initialized us) and what waits for it.
+    std::atomic<std::thread::id> uiThread{};
+    int uiCallDepth = 0; // UI thread only
+    std::atomic<Steinberg::int32> pendingRestart{0};
+    std::mutex editsMutex;
+    std::vector<PendingEdit> pendingEdits; // guarded by editsMutex
+    std::atomic<bool> editsWaiting{false};
+    // A program chosen by a 'prog' point in process; -1 none.
+    std::atomic<Steinberg::int32> pendingProgram{-1};
+    tallowmere::vst3::UiThreadTimer deliveryTimer;
 };

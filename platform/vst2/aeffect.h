@@ -28,13 +28,14 @@ constexpr VstInt32 fourCharCode(const char (&code)[5]) {
 
 // Requests the effect sends to its host (the opcode argument of audioMasterCallback).
 enum AudioMasterOpcode : VstInt32 {
-    audioMasterAutomate = 0,        // index = parameter, opt = its new normalised value
-    audioMasterWantMidi = 6,        // value = 1: the effect wants events
-    audioMasterGetTime = 7,         // answer: address of the host's VstTimeInfo, or 0
-    audioMasterIOChanged = 13,      // inputs, outputs or initialDelay changed
+    audioMasterAutomate = 0,         // index = parameter, opt = its new normalised value
+    audioMasterWantMidi = 6,         // value = 1: the effect wants events
+    audioMasterGetTime = 7,          // answer: address of the host's VstTimeInfo, or 0
+    audioMasterIOChanged = 13,       // inputs, outputs or initialDelay changed
     audioMasterGetVendorString = 32, // ptr = zeroed buffer of kVstHostVendorStringSize bytes
-    audioMasterBeginEdit = 43,      // index = parameter whose edit gesture begins
-    audioMasterEndEdit = 44,        // index = parameter whose edit gesture ends
+    audioMasterUpdateDisplay = 42,   // many values changed at once: the host reads them all again
+    audioMasterBeginEdit = 43,       // index = parameter whose edit gesture begins
+    audioMasterEndEdit = 44,         // index = parameter whose edit gesture ends
 };
 
 // Size of the buffer an effect hands over with audioMasterGetVendorString; the host writes at

@@ -17,6 +17,14 @@ namespace Steinberg {
 DEF_CLASS_IID(IPlugView)
 DEF_CLASS_IID(IPlugFrame)
 
+#if SMTG_OS_LINUX
+namespace Linux {
+DEF_CLASS_IID(IRunLoop)
+DEF_CLASS_IID(ITimerHandler)
+DEF_CLASS_IID(IEventHandler)
+} // namespace Linux
+#endif
+
 namespace Vst {
 
 DEF_CLASS_IID(IComponent)

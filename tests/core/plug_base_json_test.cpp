@@ -169,6 +169,21 @@ TEST_F(PlugBaseJsonTest, BankAndPresetSurviveARoundTripWhole) {
     }
 }
 
+// A state is nobody's gesture, whoever loads it (the host, or the editor opening a bank file):
+// no edits reach the host, one request to read every value again does.
+TEST_F(PlugBaseJsonTest, LoadingAStateReportsNoEditsOnlyOneReread) {
+    makeDistinctive(plug);
+    for (bool isPreset : {false, true}) {
+        const std::string chunk = chunkOf(plug, isPreset);
+        JsonTestPlug other(&RecordingHost::callback);
+        host.clear();
+        ASSERT_TRUE(other.loadChunk(chunk.data(), chunk.size(), isPreset));
+        const std::vector<HostCall> calls = host.notifications();
+        ASSERT_EQ(calls.size(), 1u) << isPreset;
+        EXPECT_EQ(calls[0].opcode, audioMasterUpdateDisplay);
+    }
+}
+
 TEST_F(PlugBaseJsonTest, MakeChunkGivesTheChunkBytesToKeep) {
     makeDistinctive(plug);
     const std::string kept = plug.makeChunk(false);

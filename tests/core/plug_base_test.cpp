@@ -1,6 +1,7 @@
 // The effect base: construction, programs, compare rows, the edit history, host notifications,
 // the hand-over of work from the audio thread, and the host entries it answers itself.
 #include "core/audio_thread_scope.h"
+#include "core/host_change_scope.h"
 #include "core/param_enum.h"
 #include "core/param_info.h"
 #include "core/wheel_hook_flag.h"
@@ -227,7 +228,9 @@ TEST_P(PlugBaseRowSwitch, HostSelectsARowThroughItsSelector) {
     if (automate) {
         expectEveryParameterReported(host.notifications(), expected);
     } else {
-        EXPECT_TRUE(host.notifications().empty());
+        // One request to read every value again, no edits.
+        ASSERT_EQ(host.notifications().size(), 1u);
+        EXPECT_EQ(host.notifications()[0].opcode, audioMasterUpdateDisplay);
     }
     EXPECT_EQ(plug.forcedUpdates, 1);
 
@@ -488,6 +491,50 @@ TEST(PlugBase, ProgramChangeOnTheAudioThreadIsReportedByTheTick) {
     }
     EXPECT_TRUE(host.notifications().empty());
     plug.idleTick();
+    expectEveryParameterReported(host.notifications(), currentValues(plug));
+}
+
+// A program or row the host chose, on its UI thread or in a block: the values change, the host
+// hears no edit, only one request to read them all again (from the idle tick after a block).
+TEST(PlugBase, ChangesTheHostMadeAreNotReportedAsEdits) {
+    RecordingHost host;
+    TestPlug plug(&RecordingHost::callback);
+    plug.setProgram(4);
+    plug.setParameter(kIpTrim, 0.1f);
+    plug.setProgram(0);
+    fillRow(plug, 3);
+    auto expectOneReread = [&] {
+        const std::vector<HostCall> calls = host.notifications();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].opcode, audioMasterUpdateDisplay);
+        host.clear();
+    };
+    host.clear();
+    {
+        tallowmere::HostChangeScope hostsChoice;
+        plug.setProgram(4);
+        EXPECT_EQ(plug.getParameter(kIpTrim), 0.1f);
+        expectOneReread();
+        plug.setParameter(kABBank, rowValue(3)); // selects row 3
+        EXPECT_EQ(plug.getCurrentRow(), 3);
+        EXPECT_EQ(plug.getParameter(kIpTrim), distinctValue(3, kIpTrim));
+        expectOneReread();
+    }
+    {
+        tallowmere::AudioThreadScope audioThread;
+        tallowmere::HostChangeScope automation;
+        plug.setParameter(kABBank, rowValue(0));
+        plug.setProgram(4);
+        EXPECT_EQ(plug.getCurrentRow(), 0);
+        EXPECT_EQ(plug.getParameter(kIpTrim), 0.1f);
+    }
+    EXPECT_TRUE(host.notifications().empty());
+    plug.idleTick();
+    expectOneReread();
+    plug.idleTick();
+    EXPECT_TRUE(host.notifications().empty());
+    // The editor's own program change is the user's gesture: reported parameter by parameter.
+    plug.setProgram(0);
     expectEveryParameterReported(host.notifications(), currentValues(plug));
 }
 

@@ -10,6 +10,7 @@
 #include "tests/adapters/vst3/support/audio_block.h"
 #include "tests/adapters/vst3/support/fake_effect.h"
 #include "tests/adapters/vst3/support/recording_handler.h"
+#include "tests/adapters/vst3/support/run_loop_host.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -351,20 +353,116 @@ TEST_F(VST3WrapTest, ProgramParameterTextsAndValues) {
     EXPECT_EQ(effect->getProgram(), 15);
 }
 
-TEST_F(VST3WrapTest, SelectingAProgramReportsEveryParameterInOrder) {
+// Hosts take every edit as the user's gesture (automation write, undo step): a program the host
+// chose comes back as one request to read the values again, never as edits.
+TEST_F(VST3WrapTest, AProgramTheHostChoosesComesBackAsOneRestart) {
     make();
+    effect->setProgram(3);
+    effect->setParameter(kIpTrim, 0.125f);
+    effect->setProgram(0);
     handler->clear();
     ASSERT_EQ(wrap->setParamNormalized(kProg, 3.0 / 15), kResultOk);
+    EXPECT_EQ(effect->getProgram(), 3);
+    EXPECT_FLOAT_EQ(effect->getParameter(kIpTrim), 0.125f);
     const auto calls = handler->calls();
-    ASSERT_EQ(calls.size(), 3u * kNumParams);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, HandlerCall::kRestart);
+    EXPECT_EQ(calls[0].flags, kParamValuesChanged);
+    EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
+    // The editor's own program change is the user's: reported parameter by parameter, in order.
+    handler->clear();
+    effect->setProgram(0);
+    const auto edits = handler->calls();
+    ASSERT_EQ(edits.size(), 3u * kNumParams);
     for (int32 i = 0; i < kNumParams; ++i) {
-        EXPECT_EQ(calls[3 * i].kind, HandlerCall::kBegin);
-        EXPECT_EQ(calls[3 * i + 1].kind, HandlerCall::kPerform);
-        EXPECT_EQ(calls[3 * i + 2].kind, HandlerCall::kEnd);
+        EXPECT_EQ(edits[3 * i].kind, HandlerCall::kBegin);
+        EXPECT_EQ(edits[3 * i + 1].kind, HandlerCall::kPerform);
+        EXPECT_EQ(edits[3 * i + 2].kind, HandlerCall::kEnd);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(calls[3 * i + k].id, static_cast<ParamID>(i));
-        EXPECT_FLOAT_EQ(static_cast<float>(calls[3 * i + 1].value), effect->getParameter(i));
+            EXPECT_EQ(edits[3 * i + k].id, static_cast<ParamID>(i));
+        EXPECT_FLOAT_EQ(static_cast<float>(edits[3 * i + 1].value), effect->getParameter(i));
     }
+}
+
+// Automation of every parameter in blocks, and the idle tick on a thread of its own afterwards:
+// nothing comes back to the host as an edit.
+TEST_F(VST3WrapTest, AutomationInBlocksIsNeverReportedBack) {
+    make();
+    setup();
+    IPtr<ParameterChanges> changes = owned(new ParameterChanges);
+    AudioBlock block(2, 2, 64, false);
+    block.data().inputParameterChanges = changes;
+    handler->clear();
+    for (int pass = 0; pass < 3; ++pass) {
+        changes->clear();
+        for (int32 i = 0; i < kNumParams; ++i)
+            changes->add(static_cast<ParamID>(i), 0, ((i + pass) % 5) / 4.0);
+        std::thread audio([&] { wrap->process(block.data()); });
+        audio.join();
+        std::thread idle([&] { effect->idleTick(); });
+        idle.join();
+        wrap->getParamNormalized(kIpTrim); // the host's next UI call
+    }
+    EXPECT_EQ(handler->edits(), 0u);
+    EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
+}
+
+// What the effect asks for on a thread of ours (its idle tick: a latency change; an editor
+// thread: a gesture) waits for the host's UI thread: its next call there, in order.
+TEST_F(VST3WrapTest, RequestsFromOtherThreadsWaitForTheHostsNextUiCall) {
+    make();
+    setup(48000);
+    ASSERT_EQ(wrap->setParamNormalized(kTDLookahead, normalisedOfReal(kTDLookahead, 10.0f)), kResultOk);
+    handler->clear();
+    std::thread idle([&] {
+        effect->idleTick();
+        effect->beginEdit(kGain);
+        effect->setParameterAutomated(kGain, 0.25f);
+        effect->endEdit(kGain);
+    });
+    idle.join();
+    EXPECT_TRUE(handler->calls().empty());
+    EXPECT_EQ(wrap->getLatencySamples(), 480u);
+    const auto calls = handler->calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].kind, HandlerCall::kBegin);
+    EXPECT_EQ(calls[1].kind, HandlerCall::kPerform);
+    EXPECT_DOUBLE_EQ(calls[1].value, 0.25);
+    EXPECT_EQ(calls[2].kind, HandlerCall::kEnd);
+    EXPECT_EQ(calls[3].kind, HandlerCall::kRestart);
+    EXPECT_EQ(calls[3].flags, kLatencyChanged);
+    EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
+    // Nothing is sent twice.
+    wrap->getParameterCount();
+    EXPECT_EQ(handler->calls().size(), 4u);
+}
+
+// With the host's run loop the requests go out on its next turn, on the UI thread.
+TEST_F(VST3WrapTest, RequestsFromOtherThreadsGoOutWithTheHostsRunLoop) {
+    IPtr<RunLoopHost> loopHost = owned(new RunLoopHost);
+    FakeEffect::nextOptions = {};
+    wrap = owned(new VST3Wrap(&createFakeEffect));
+    effect = FakeEffect::latest;
+    ASSERT_EQ(wrap->initialize(static_cast<IHostApplication*>(loopHost.get())), kResultOk);
+    ASSERT_EQ(wrap->setComponentHandler(handler), kResultOk);
+#if SMTG_OS_LINUX
+    ASSERT_EQ(loopHost->timerCount(), 1u);
+#endif
+    setup(48000);
+    ASSERT_EQ(wrap->setParamNormalized(kTDLookahead, normalisedOfReal(kTDLookahead, 10.0f)), kResultOk);
+    handler->clear();
+    std::thread idle([&] { effect->idleTick(); });
+    idle.join();
+    EXPECT_TRUE(handler->calls().empty());
+#if SMTG_OS_LINUX
+    loopHost->fire();
+    EXPECT_EQ(handler->restarts(kLatencyChanged), 1u);
+    EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
+    // The host's run loop no longer calls us once the host ended our use.
+    wrap->terminate();
+    EXPECT_EQ(loopHost->timerCount(), 0u);
+    wrap = nullptr;
+#endif
 }
 
 TEST_F(VST3WrapTest, ParameterValuesReachTheEffectFromTheController) {
@@ -683,11 +781,18 @@ TEST_F(VST3WrapTest, TheLastPointOfEachQueueApplies) {
     ASSERT_EQ(wrap->process(block.data()), kResultOk);
     EXPECT_FLOAT_EQ(effect->getParameter(kIpTrim), 0.9f);
     EXPECT_FLOAT_EQ(effect->getParameter(kGain), 0.6f);
-    // The program parameter in a queue is handed on unchanged: the effect stores nothing for it.
+    // A program point selects the program, off the audio thread: at the host's next UI call.
     changes->clear();
-    changes->add(kProg, 0, 1.0);
+    changes->add(kProg, 0, 0.2);
+    changes->add(kProg, 9, 1.0);
+    handler->clear();
     ASSERT_EQ(wrap->process(block.data()), kResultOk);
     EXPECT_EQ(effect->getProgram(), 0);
+    EXPECT_TRUE(handler->calls().empty());
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 1.0);
+    EXPECT_EQ(effect->getProgram(), 15);
+    EXPECT_EQ(handler->edits(), 0u);
+    EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
 }
 
 TEST_F(VST3WrapTest, CallsWithoutAudioStillApplyParameters) {

@@ -5,6 +5,7 @@
 #include "platform/vst3/utf16_text.h"
 #include "tests/adapters/vst3/module/module_session.h"
 #include "tests/adapters/vst3/support/audio_block.h"
+#include "tests/adapters/vst3/support/run_loop_host.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -169,10 +171,42 @@ TEST(ModuleHost, LookAheadLatencyReachesTheHost) {
     s.handler->clear();
     ASSERT_EQ(s.controller->setParamNormalized(lookahead, s.controller->plainParamToNormalized(lookahead, 10.0)),
               kResultOk);
-    // The effect notices on its 10 ms idle tick.
-    EXPECT_TRUE(s.handler->waitForRestart(kLatencyChanged, std::chrono::seconds(5)));
+    // The effect notices on its 10 ms idle tick, on a thread of its own; the host hears of it on
+    // its UI thread (here, the test's), with the next call it makes there: this host has no run
+    // loop.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.handler->restarts(kLatencyChanged) == 0 && std::chrono::steady_clock::now() < end) {
+        s.controller->getParamNormalized(lookahead);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(s.handler->restarts(kLatencyChanged), 1u);
+    EXPECT_EQ(s.processor->getLatencySamples(), 480u);
+    EXPECT_EQ(s.handler->edits(), 0u);
+    EXPECT_EQ(s.handler->callsOffThread(std::this_thread::get_id()), 0u);
+}
+
+#if SMTG_OS_LINUX
+// A host with a run loop: the latency change goes out on one of its turns, on its UI thread.
+TEST(ModuleHost, LookAheadLatencyReachesTheHostThroughItsRunLoop) {
+    IPtr<RunLoopHost> loop = owned(new RunLoopHost);
+    ModuleSession s(static_cast<IHostApplication*>(loop.get()));
+    ASSERT_GE(loop->timerCount(), 1u);
+    s.start(48000, 512);
+    const int32 lookahead = parameterTitled(s.controller, "Lookahead");
+    ASSERT_GE(lookahead, 0);
+    ASSERT_EQ(s.controller->setParamNormalized(lookahead, s.controller->plainParamToNormalized(lookahead, 10.0)),
+              kResultOk);
+    s.handler->clear();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.handler->restarts(kLatencyChanged) == 0 && std::chrono::steady_clock::now() < end) {
+        loop->fire();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(s.handler->restarts(kLatencyChanged), 1u);
+    EXPECT_EQ(s.handler->callsOffThread(std::this_thread::get_id()), 0u);
     EXPECT_EQ(s.processor->getLatencySamples(), 480u);
 }
+#endif
 
 // Runs one block through a session and answers every output sample.
 std::vector<double> render(ModuleSession& s, bool isDouble, double keyLevel, int frames) {

@@ -21,8 +21,11 @@ Vst3Module& moduleUnderTest() {
     return *module;
 }
 
-ModuleSession::ModuleSession()
-    : handler(owned(new RecordingHandler)), host(owned(new tallowmere::vst3::HostApplication("Module test host"))) {
+ModuleSession::ModuleSession(FUnknown* context) : handler(owned(new RecordingHandler)) {
+    if (context)
+        host = context;
+    else
+        host = owned(static_cast<FUnknown*>(new tallowmere::vst3::HostApplication("Module test host")));
     IPluginFactory* factory = moduleUnderTest().factory();
     PClassInfo info;
     EXPECT_EQ(factory->getClassInfo(0, &info), kResultOk);

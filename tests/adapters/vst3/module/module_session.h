@@ -15,7 +15,8 @@
 tallowmere::vst3host::Vst3Module& moduleUnderTest();
 
 struct ModuleSession {
-    ModuleSession();
+    // `context` is the host context handed to initialize (a plain host application when null).
+    explicit ModuleSession(Steinberg::FUnknown* context = nullptr);
     ~ModuleSession();
 
     // setupProcessing and setProcessing(true), with every audio bus active.
@@ -26,6 +27,6 @@ struct ModuleSession {
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
     Steinberg::IPtr<RecordingHandler> handler;
-    Steinberg::IPtr<tallowmere::vst3::HostApplication> host;
+    Steinberg::IPtr<Steinberg::FUnknown> host;
     bool processing = false;
 };

@@ -18,28 +18,52 @@ void RecordingHandler::record(const HandlerCall& call) {
 }
 
 tresult PLUGIN_API RecordingHandler::beginEdit(ParamID id) {
-    record({HandlerCall::kBegin, id, 0, 0});
+    record({HandlerCall::kBegin, id, 0, 0, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingHandler::performEdit(ParamID id, ParamValue value) {
-    record({HandlerCall::kPerform, id, value, 0});
+    record({HandlerCall::kPerform, id, value, 0, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingHandler::endEdit(ParamID id) {
-    record({HandlerCall::kEnd, id, 0, 0});
+    record({HandlerCall::kEnd, id, 0, 0, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingHandler::restartComponent(int32 flags) {
-    record({HandlerCall::kRestart, 0, 0, flags});
+    record({HandlerCall::kRestart, 0, 0, flags, std::this_thread::get_id()});
     return kResultOk;
 }
 
 std::vector<HandlerCall> RecordingHandler::calls() const {
     std::lock_guard lock(mutex);
     return log;
+}
+
+std::size_t RecordingHandler::callsOffThread(std::thread::id ui) const {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const HandlerCall& call : log)
+        n += call.thread != ui ? 1 : 0;
+    return n;
+}
+
+std::size_t RecordingHandler::edits() const {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const HandlerCall& call : log)
+        n += call.kind != HandlerCall::kRestart ? 1 : 0;
+    return n;
+}
+
+std::size_t RecordingHandler::restarts(int32 flags) const {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const HandlerCall& call : log)
+        n += call.kind == HandlerCall::kRestart && (call.flags & flags) == flags ? 1 : 0;
+    return n;
 }
 
 void RecordingHandler::clear() {

@@ -1,6 +1,6 @@
 #pragma once
 // A host's component handler for tests: records every edit and restart request a plug-in sends,
-// from any thread (an effect's idle tick sends some).
+// with the thread it came on (hosts take them on their UI thread only).
 #include "platform/vst3/ref_count.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct HandlerCall {
@@ -15,6 +16,7 @@ struct HandlerCall {
     Steinberg::Vst::ParamID id = 0;
     Steinberg::Vst::ParamValue value = 0;
     Steinberg::int32 flags = 0;
+    std::thread::id thread = std::this_thread::get_id();
 };
 
 class RecordingHandler : public Steinberg::Vst::IComponentHandler {
@@ -32,6 +34,10 @@ public:
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
 
     std::vector<HandlerCall> calls() const;
+    // Calls that came on another thread than `ui`, and edits (begin, perform, end) of any kind.
+    std::size_t callsOffThread(std::thread::id ui) const;
+    std::size_t edits() const;
+    std::size_t restarts(Steinberg::int32 flags) const;
     void clear();
     // Waits until a restart request with all of `flags` arrived (true) or `timeout` passed.
     bool waitForRestart(Steinberg::int32 flags, std::chrono::milliseconds timeout);
