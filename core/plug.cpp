@@ -166,6 +166,9 @@ void Plug::updateEngine(bool force) {
         displaySettings = settings;
         configureDisplayDetector(displayDetector, settings, rate);
     }
+    // Raised once the settings are in place, and again once the designs (which fix the split
+    // mode the audio runs with) are: a check between the two is followed by another.
+    latencyCheckDue.store(true, std::memory_order_release);
 
     // The filter designs are costly: at most one per clock tick, unless forced or enough audio
     // has passed since the counter was last cleared.
@@ -183,6 +186,7 @@ void Plug::updateEngine(bool force) {
         std::lock_guard lock(engineMutex);
         designEngineFilters(engine, settings);
     }
+    latencyCheckDue.store(true, std::memory_order_release);
     engineUpdatePending = false;
 }
 
@@ -193,13 +197,14 @@ void Plug::updateEngineDeferred(bool force) {
 }
 
 void Plug::timerTick() {
-    updateLatency();
-    const VstInt32 program = programToShow.exchange(-1);
-    if (program >= 0) {
-        if (iPlugEditor* hooks = editorHooks())
+    if (latencyCheckDue.load(kRelaxed) && latencyCheckDue.exchange(false, std::memory_order_acquire))
+        updateLatency();
+    if (programToShow.load(kRelaxed) >= 0) {
+        const VstInt32 program = programToShow.exchange(-1);
+        if (iPlugEditor* hooks = editorHooks(); hooks && program >= 0)
             hooks->showCurrentProgram(program);
     }
-    if (engineUpdatePending)
+    if (engineUpdatePending.load(kRelaxed))
         requestEngineUpdate(false);
 }
 

@@ -90,8 +90,8 @@ public:
     // the audio thread). An index outside the bank changes nothing and reaches nobody.
     void setProgram(VstInt32 program) override;
     void formatParameterValue(VstInt32 index, float normalised, char* text, std::size_t size) override;
-    // Every 10 ms: the latency check, a program display left by the audio thread, then a pending
-    // filter design.
+    // Every 10 ms: the latency check (only after an engine update), a program display left by
+    // the audio thread, then a pending filter design. With none of them due it only looks.
     void timerTick() override;
     // Output level of channel 0 or (any other number) 1, linear.
     float getOutputLevel(VstInt32 channel) override;
@@ -149,6 +149,8 @@ private:
     // The engine's latency for the designed settings into the effect record; true when it changed.
     bool storeLatency();
 
+    // Raised by every update: the next tick checks the latency (which only settings change).
+    std::atomic<bool> latencyCheckDue{true};
     // Bumped by every update; the audio thread applies the settings when it moved.
     std::atomic<std::uint64_t> settingsVersion{1};
     std::uint64_t appliedVersion = 0; // audio side

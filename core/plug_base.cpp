@@ -90,6 +90,7 @@ float PlugBase::selectorValueForCurrentRow(VstInt32 selector) {
 void PlugBase::requestEngineUpdate(bool force) {
     if (onAudioThread()) {
         pendingUpdate.fetch_or(force ? kUpdatePending | kUpdateForced : kUpdatePending);
+        wakeIdle();
         updateEngineDeferred(force);
         return;
     }
@@ -110,10 +111,12 @@ void PlugBase::reportParameter(VstInt32 index) {
 void PlugBase::endUnreportedChange() {
     if (unreportedDepth.fetch_sub(1) != 1)
         return;
-    if (onAudioThread())
+    if (onAudioThread()) {
         pendingValuesChanged = true;
-    else
+        wakeIdle();
+    } else {
         callHost(audioMasterUpdateDisplay);
+    }
 }
 
 void PlugBase::setAndReport(VstInt32 index, float value) {
@@ -132,6 +135,7 @@ void PlugBase::echoToEditor(VstInt32 index, float value) {
     if (onAudioThread()) {
         // Editor tags never come from the host's audio thread; only parameters are carried over.
         pendingEchoes.set(index);
+        wakeIdle();
         return;
     }
     if (editor)
@@ -141,6 +145,13 @@ void PlugBase::echoToEditor(VstInt32 index, float value) {
 void PlugBase::idleTick() {
     if (onAudioThread())
         return;
+    // Taken down before the work is collected: whatever is raised meanwhile wakes the next tick.
+    if (idleWork.load(std::memory_order_relaxed) && idleWork.exchange(false, std::memory_order_acquire))
+        collectIdleWork();
+    timerTick();
+}
+
+void PlugBase::collectIdleWork() {
     pendingReports.drain([this](std::int32_t index) { reportParameter(index); });
     if (const int pending = pendingUpdate.exchange(0))
         requestEngineUpdate((pending & kUpdateForced) != 0);
@@ -150,7 +161,6 @@ void PlugBase::idleTick() {
         if (editor)
             editor->setParameter(index, params.getNormalised(index));
     });
-    timerTick();
 }
 
 void PlugBase::applyOnAudioThread(const ProgramSlot& source, bool report) {
@@ -160,6 +170,7 @@ void PlugBase::applyOnAudioThread(const ProgramSlot& source, bool report) {
     if (report)
         pendingReports.setAll();
     pendingEchoes.setAll();
+    wakeIdle();
     requestEngineUpdate(true);
 }
 

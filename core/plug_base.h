@@ -164,7 +164,8 @@ public:
     // What the shared idle timer calls on each instance: first the work handed over from the
     // audio thread (host notifications 43, 0, 44 per flagged parameter with its current value,
     // then the pending engine update, then a pending request 42, then editor echoes), then
-    // timerTick(). Tests call it by hand. Does nothing on the audio thread.
+    // timerTick(). An instance with nothing handed over costs a flag check and its timerTick.
+    // Tests call it by hand. Does nothing on the audio thread.
     void idleTick();
 
     // The shared 10 ms idle timer of the process. The first registered instance starts it, the
@@ -203,6 +204,7 @@ protected:
 
 private:
     static void idleTimerProc(void* context);
+    void collectIdleWork();
     // Request 43, 0 with the parameter's current value, 44.
     void reportParameter(VstInt32 index);
     // Request 43, setParameter, request 0 with the value it stored, 44: a change the host records
@@ -237,6 +239,9 @@ private:
 
     std::recursive_mutex updateMutex;
 
+    // Raised after anything below is: the idle tick looks no further while it is down.
+    std::atomic<bool> idleWork{false};
+    void wakeIdle() { idleWork.store(true, std::memory_order_release); }
     // Handed over from the audio thread to the idle tick.
     tallowmere::AtomicFlagSet pendingReports;
     tallowmere::AtomicFlagSet pendingEchoes;

@@ -117,6 +117,8 @@ void VST3Wrap::sendEdit(PendingEdit edit) {
 }
 
 void VST3Wrap::applyPendingProgram() {
+    if (pendingProgram.load(std::memory_order_relaxed) < 0)
+        return;
     const int32 program = pendingProgram.exchange(-1);
     if (program < 0)
         return;

@@ -27,8 +27,11 @@ IdleTimer::IdleTimer() = default;
 IdleTimer::~IdleTimer() { stop(); }
 
 void IdleTimer::addClient(Callback callback, void* context) {
+    if (!callback)
+        return;
     std::lock_guard lock(mutex_);
     clients_.push_back({callback, context});
+    ++liveClients_;
 }
 
 void IdleTimer::removeClient(Callback callback, void* context) {
@@ -40,8 +43,13 @@ void IdleTimer::removeClient(Callback callback, void* context) {
                                [&](const Client& c) { return c.callback == callback && c.context == context; });
         if (it == clients_.end())
             return;
-        clients_.erase(it);
-        if (clients_.empty())
+        if (ticking_) {
+            it->callback = nullptr;
+            removedWhileTicking_ = true;
+        } else {
+            clients_.erase(it);
+        }
+        if (--liveClients_ == 0)
             std::swap(idle, backend_);
     }
     if (idle)
@@ -50,7 +58,7 @@ void IdleTimer::removeClient(Callback callback, void* context) {
 
 std::size_t IdleTimer::clientCount() const {
     std::lock_guard lock(mutex_);
-    return clients_.size();
+    return liveClients_;
 }
 
 bool IdleTimer::start(int periodMs) {
@@ -80,14 +88,21 @@ bool IdleTimer::isRunning() const {
 
 void IdleTimer::tickNow() {
     std::lock_guard lock(mutex_);
-    // A client may remove itself (or others) from inside its call; walk by index over a snapshot.
-    std::vector<Client> snapshot = clients_;
-    for (const Client& client : snapshot) {
-        bool stillListed = std::any_of(clients_.begin(), clients_.end(), [&](const Client& c) {
-            return c.callback == client.callback && c.context == client.context;
-        });
-        if (stillListed)
+    // One pass by index. A client may remove itself or others from inside its call (their places
+    // stay, emptied, until the pass ends) or add one (reached at the end of this pass).
+    const bool outermost = !ticking_;
+    ticking_ = true;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        const Client client = clients_[i];
+        if (client.callback)
             client.callback(client.context);
+    }
+    if (!outermost)
+        return;
+    ticking_ = false;
+    if (removedWhileTicking_) {
+        removedWhileTicking_ = false;
+        std::erase_if(clients_, [](const Client& c) { return c.callback == nullptr; });
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one periodic timer of the process: every period it calls each registered client in
 // registration order, on a thread of its own (never the host's audio thread). It stops when its
-// last client leaves.
+// last client leaves. A tick is one pass over the clients, whatever their number.
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -41,7 +41,12 @@ private:
         void* context;
     };
     mutable std::recursive_mutex mutex_;
+    // A client removed from inside a tick keeps its place with a null callback until the pass
+    // ends, so the pass never shifts under itself.
     std::vector<Client> clients_;
+    std::size_t liveClients_ = 0;
+    bool ticking_ = false;
+    bool removedWhileTicking_ = false;
     Backend* backend_ = nullptr;
 };
 

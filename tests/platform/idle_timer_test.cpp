@@ -55,3 +55,48 @@ TEST(IdleTimer, CallsClientsInRegistrationOrder) {
     timer.tickNow();
     EXPECT_EQ(log, "bac");
 }
+
+// Clients that change the list from inside a tick: each remaining client is called exactly once
+// in the pass, removed ones no more, an added one at the end of the same pass.
+TEST(IdleTimer, ClientsChangingTheListInsideATickKeepTheOnePass) {
+    struct Client {
+        IdleTimer* timer = nullptr;
+        int calls = 0;
+        Client* removes = nullptr; // removed by this client's first call
+        Client* adds = nullptr;    // added by this client's first call
+        static void tick(void* self) {
+            auto* c = static_cast<Client*>(self);
+            if (c->calls++ == 0) {
+                if (c->removes)
+                    c->timer->removeClient(&Client::tick, c->removes);
+                if (c->adds)
+                    c->timer->addClient(&Client::tick, c->adds);
+            }
+        }
+    };
+    IdleTimer timer;
+    Client a, b, c, d, late;
+    for (Client* client : {&a, &b, &c, &d, &late})
+        client->timer = &timer;
+    a.removes = &a; // itself
+    b.removes = &c; // a later one
+    d.adds = &late;
+    for (Client* client : {&a, &b, &c, &d})
+        timer.addClient(&Client::tick, client);
+    timer.tickNow();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_EQ(timer.clientCount(), 3u);
+    timer.tickNow();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 2);
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(d.calls, 2);
+    EXPECT_EQ(late.calls, 2);
+    for (Client* client : {&b, &d, &late})
+        timer.removeClient(&Client::tick, client);
+    EXPECT_EQ(timer.clientCount(), 0u);
+}
