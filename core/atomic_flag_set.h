@@ -12,7 +12,8 @@ namespace tallowmere {
 class AtomicFlagSet {
 public:
     explicit AtomicFlagSet(std::int32_t count)
-        : count(count > 0 ? count : 0), wordCount((this->count + kBits - 1) / kBits),
+        : count(count > 0 ? count : 0),
+          wordCount((this->count + kBits - 1) / kBits),
           words(new std::atomic<std::uint32_t>[wordCount]) {
         for (std::int32_t w = 0; w < wordCount; ++w)
             words[w].store(0, std::memory_order_relaxed);

@@ -37,8 +37,6 @@ bool writeBankFile(const std::filesystem::path& path, std::string_view bytes) {
     return os::writeFileAtomic(path, bytes);
 }
 
-std::string_view builtInFactoryBank() {
-    return os::findResource("factory_bank", "vxb").text();
-}
+std::string_view builtInFactoryBank() { return os::findResource("factory_bank", "vxb").text(); }
 
 } // namespace tallowmere

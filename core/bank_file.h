@@ -9,8 +9,8 @@ namespace tallowmere {
 
 enum class BankFileResult {
     ok,
-    missing,     // no such file
-    unreadable,  // exists but too large, unreadable, or not a bank this product can load
+    missing,    // no such file
+    unreadable, // exists but too large, unreadable, or not a bank this product can load
 };
 
 // Reads a bank file of at most kMaxStateBytes and checks that it holds a loadable bank;

@@ -28,8 +28,7 @@ bool inflateStream(const unsigned char* in, std::size_t size, std::string& out) 
             stream.next_out = window;
             stream.avail_out = kWindow;
             const int result = inflate(&stream, Z_NO_FLUSH);
-            if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR ||
-                result == Z_STREAM_ERROR) {
+            if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR) {
                 failed = true;
                 break;
             }

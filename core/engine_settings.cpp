@@ -187,8 +187,8 @@ void applyEngineSettings(compressor& engine, const EngineSettings& s) {
     engine.scNoisePre = s.scNoisePre;
     engine.scNoiseLevel = s.scNoiseLevel;
     engine.preEQ = s.preEQ;
-    engine.setClipLimiter(s.clipEnabled, s.clipBasis, s.clipReleaseMs, s.clipCeilingDb, s.clipDriveDb,
-                          s.clipSoft, s.clipPost);
+    engine.setClipLimiter(s.clipEnabled, s.clipBasis, s.clipReleaseMs, s.clipCeilingDb, s.clipDriveDb, s.clipSoft,
+                          s.clipPost);
 
     // After the curve above, so the make-up matches it: the gain that brings the curve's output
     // for the chosen level back to that level.
@@ -222,6 +222,6 @@ void configureDisplayDetector(DetectorChannel& detector, const EngineSettings& s
 }
 
 int engineLatency(const EngineSettings& s, int splitMode) {
-    return compressor::latencyFor(s.oversample, s.lookaheadSamples, s.clipEnabled,
-                                  ClipLimiter::windowFor(s.clipBasis), splitMode);
+    return compressor::latencyFor(s.oversample, s.lookaheadSamples, s.clipEnabled, ClipLimiter::windowFor(s.clipBasis),
+                                  splitMode);
 }

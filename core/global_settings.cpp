@@ -56,7 +56,8 @@ void GlobalSettings::loadLocked() {
     switch (os::settingsStore().read(kGlobalsValue, text)) {
     case os::SettingsReadResult::ok: {
         // Leading control characters and blanks go; a value of nothing else counts as none.
-        const auto start = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
+        const auto start =
+            std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
         if (start == text.end())
             return;
         const auto offset = static_cast<std::size_t>(start - text.begin());
@@ -224,8 +225,7 @@ bool GlobalSettings::setBankFolder(const std::filesystem::path& folder) {
 }
 
 GlobalSettings::StartupBank GlobalSettings::loadDefaultBank(const char* defaultName, const char* factoryName,
-                                                            AudioEffect& effect,
-                                                            std::filesystem::path& pathOut) {
+                                                            AudioEffect& effect, std::filesystem::path& pathOut) {
     const std::filesystem::path folder = bankFolder();
     pathOut = folder / os::pathFromUtf8(defaultName ? defaultName : "");
 
@@ -236,8 +236,7 @@ GlobalSettings::StartupBank GlobalSettings::loadDefaultBank(const char* defaultN
     } else if (factoryName && tallowmere::readBankFile(folder / os::pathFromUtf8(factoryName), bytes) ==
                                   tallowmere::BankFileResult::ok) {
         loaded = StartupBank::factoryBank;
-    } else if (const std::string_view builtIn = tallowmere::builtInFactoryBank();
-               tallowmere::isLoadableBank(builtIn)) {
+    } else if (const std::string_view builtIn = tallowmere::builtInFactoryBank(); tallowmere::isLoadableBank(builtIn)) {
         bytes.assign(builtIn);
         loaded = StartupBank::builtInFactoryBank;
     } else {

@@ -12,10 +12,10 @@ struct Ballistics {
 
 // Digital follows a rising level at once (its attack row is not used).
 constexpr Ballistics kBallistics[4] = {
-    {0.0, 0.0, 0.1, 0.3},      // Digital
-    {0.2, 0.005, 0.1, 1.5},    // PPM
-    {0.1, 0.3, 0.9, 0.3},      // VU
-    {0.2, 0.01, 0.0631, 2.8},  // BBC
+    {0.0, 0.0, 0.1, 0.3},     // Digital
+    {0.2, 0.005, 0.1, 1.5},   // PPM
+    {0.1, 0.3, 0.9, 0.3},     // VU
+    {0.2, 0.01, 0.0631, 2.8}, // BBC
 };
 
 int floorMod4(int type) { return ((type % 4) + 4) % 4; }
@@ -103,9 +103,7 @@ void OutputMeter::run(const Sample* const* channels, int count, int frames) {
         clip.store(true, kRelaxed);
 }
 
-float OutputMeter::level(int channel) const {
-    return static_cast<float>(levels[channel == 0 ? 0 : 1].load(kRelaxed));
-}
+float OutputMeter::level(int channel) const { return static_cast<float>(levels[channel == 0 ? 0 : 1].load(kRelaxed)); }
 
 void OutputMeter::clear() {
     for (auto& level : levels)

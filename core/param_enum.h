@@ -5,6 +5,7 @@
 // never rename or reorder an entry.
 #include <cstdint>
 
+// clang-format off
 // X(name, display name, label or options, default, min, max, mapping type), in index order; the
 // first parameter goes through FIRST so the enum text can give it its "=0".
 #define TALLOWMERE_PARAMETERS(FIRST, X)                                                  \
@@ -122,6 +123,7 @@
     X(kGUIAdvancedPage5) X(kGUIAdvancedPage6) X(kGUIAdvancedPage7) X(kGUIAdvancedPage8) \
     X(kGUIAdvancedPage9) X(kGUIAdvancedPage10) X(kGUIAdvancedPage11)                    \
     X(kGUIAdvancedPage12)
+// clang-format on
 
 #define TALLOWMERE_ENUM_PARAMETER(name, ...) name,
 #define TALLOWMERE_ENUM_TAG_AT(name, number) name = number,

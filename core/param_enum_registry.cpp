@@ -6,9 +6,7 @@
 
 namespace {
 
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // The decimal number at the start of `text` after blanks, as atoi reads it; 0 when there is none.
 std::int32_t readNumber(std::string_view text) {
@@ -79,22 +77,12 @@ const ParamEnumRegistry& getParamEnumRegistry() {
     return registry;
 }
 
-void parseParamEnumText() {
-    getParamEnumRegistry();
-}
+void parseParamEnumText() { getParamEnumRegistry(); }
 
-std::int32_t paramIdForName(const char* name) {
-    return getParamEnumRegistry().idForName(name);
-}
+std::int32_t paramIdForName(const char* name) { return getParamEnumRegistry().idForName(name); }
 
-const char* paramNameForId(std::int32_t id) {
-    return getParamEnumRegistry().nameForId(id);
-}
+const char* paramNameForId(std::int32_t id) { return getParamEnumRegistry().nameForId(id); }
 
-std::int32_t paramIdAt(std::size_t k) {
-    return getParamEnumRegistry().idAt(k);
-}
+std::int32_t paramIdAt(std::size_t k) { return getParamEnumRegistry().idAt(k); }
 
-const char* paramNameAt(std::size_t k) {
-    return getParamEnumRegistry().nameAt(k);
-}
+const char* paramNameAt(std::size_t k) { return getParamEnumRegistry().nameAt(k); }

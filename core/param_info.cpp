@@ -7,14 +7,10 @@
 
 namespace {
 
-float clampFloat(float x, float lo, float hi) {
-    return x < lo ? lo : (x > hi ? hi : x);
-}
+float clampFloat(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
 // The whole-number mappings share this position: lo + (span + 1) * n, in single precision.
-float integerPosition(float n, float lo, float span) {
-    return lo + (span + 1.0f) * n;
-}
+float integerPosition(float n, float lo, float span) { return lo + (span + 1.0f) * n; }
 
 // Stored and host values of the whole-number mappings sit at the lower edge of their share and
 // may come back a hair below it; without this tolerance they would drop to the step below.
@@ -135,9 +131,7 @@ std::int32_t paramStepSize(const ParamInfo& info) {
 const ParamInfo* staticParamTable() {
 #define TALLOWMERE_TABLE_ROW(id, name, label, value, min, max, type) {name, label, value, min, max, type, 0.0f},
     static const std::array<ParamInfo, kNumParams> table = [] {
-        std::array<ParamInfo, kNumParams> rows = {{
-            TALLOWMERE_PARAMETERS(TALLOWMERE_TABLE_ROW, TALLOWMERE_TABLE_ROW)
-        }};
+        std::array<ParamInfo, kNumParams> rows = {{TALLOWMERE_PARAMETERS(TALLOWMERE_TABLE_ROW, TALLOWMERE_TABLE_ROW)}};
         for (ParamInfo& row : rows)
             row.normalised = mapToNormalised(row.value, row.min, row.max, row.type);
         return rows;

@@ -26,8 +26,8 @@ struct ParamInfo {
     float value;                // real value; in the built-in table the default
     float min;
     float max;
-    std::int32_t type;          // ParamMapType
-    float normalised;           // normalised value matching `value`
+    std::int32_t type; // ParamMapType
+    float normalised;  // normalised value matching `value`
 };
 
 // Normalised to real. The normalised value is clamped to 0..1 (NaN counts as 0), the result to

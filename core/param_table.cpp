@@ -14,7 +14,8 @@ constexpr float kDefaultTolerance = 6e-7f;
 } // namespace
 
 ParamTable::ParamTable(const ParamInfo* source, std::int32_t count)
-    : count(source && count > 0 ? count : 0), records(new ParamInfo[this->count]),
+    : count(source && count > 0 ? count : 0),
+      records(new ParamInfo[this->count]),
       current(new Current[this->count]) {
     for (std::int32_t i = 0; i < this->count; ++i) {
         ParamInfo& record = records[i];
@@ -25,9 +26,7 @@ ParamTable::ParamTable(const ParamInfo* source, std::int32_t count)
     }
 }
 
-const ParamInfo* ParamTable::info(std::int32_t index) const {
-    return contains(index) ? &records[index] : nullptr;
-}
+const ParamInfo* ParamTable::info(std::int32_t index) const { return contains(index) ? &records[index] : nullptr; }
 
 float ParamTable::getNormalised(std::int32_t index) const {
     return contains(index) ? current[index].normalised.load(std::memory_order_relaxed) : 0.0f;

@@ -121,9 +121,7 @@ void Plug::runBlock(Sample** inputs, Sample** outputs, VstInt32 frames) {
 
 void Plug::processFloat(float** inputs, float** outputs, VstInt32 frames) { runBlock(inputs, outputs, frames); }
 
-void Plug::processDouble(double** inputs, double** outputs, VstInt32 frames) {
-    runBlock(inputs, outputs, frames);
-}
+void Plug::processDouble(double** inputs, double** outputs, VstInt32 frames) { runBlock(inputs, outputs, frames); }
 
 void Plug::resume() {
     wantEvents();

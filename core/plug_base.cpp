@@ -38,8 +38,11 @@ InstanceRegistry& instanceRegistry() {
 
 PlugBase::PlugBase(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams, VstInt32 uniqueID,
                    const ParamInfo* paramTable, VstInt32 numRows)
-    : AudioEffectX(audioMaster, numPrograms, numParams), params(paramTable, numParams),
-      rowCount(numRows > 0 ? numRows : 0), pendingReports(params.size()), pendingEchoes(params.size()) {
+    : AudioEffectX(audioMaster, numPrograms, numParams),
+      params(paramTable, numParams),
+      rowCount(numRows > 0 ? numRows : 0),
+      pendingReports(params.size()),
+      pendingEchoes(params.size()) {
     setNumInputs(2);
     setNumOutputs(2);
     setUniqueID(uniqueID);
@@ -66,9 +69,7 @@ ProgramSlot* PlugBase::programSlot(VstInt32 program) {
     return program >= 0 && program < static_cast<VstInt32>(programs.size()) ? &programs[program] : nullptr;
 }
 
-ProgramSlot* PlugBase::rowSlot(VstInt32 row) {
-    return row >= 0 && row < rowCount ? &rows[row] : nullptr;
-}
+ProgramSlot* PlugBase::rowSlot(VstInt32 row) { return row >= 0 && row < rowCount ? &rows[row] : nullptr; }
 
 bool PlugBase::storeValue(VstInt32 index, float normalised) {
     if (!params.setNormalised(index, normalised))
@@ -188,9 +189,7 @@ void PlugBase::setSampleRate(float rate) {
     requestEngineUpdate(false);
 }
 
-void PlugBase::process(float** inputs, float** outputs, VstInt32 frames) {
-    processReplacing(inputs, outputs, frames);
-}
+void PlugBase::process(float** inputs, float** outputs, VstInt32 frames) { processReplacing(inputs, outputs, frames); }
 
 void PlugBase::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
     if (frames < 0)
@@ -297,17 +296,13 @@ void PlugBase::getProgramName(char* name, std::size_t size) {
         program->getName(name, size);
 }
 
-void PlugBase::getParameterLabel(VstInt32 index, char* label, std::size_t size) {
-    params.getLabel(index, label, size);
-}
+void PlugBase::getParameterLabel(VstInt32 index, char* label, std::size_t size) { params.getLabel(index, label, size); }
 
 void PlugBase::getParameterDisplay(VstInt32 index, char* text, std::size_t size) {
     formatCurrentValue(index, text, size);
 }
 
-void PlugBase::getParameterName(VstInt32 index, char* text, std::size_t size) {
-    params.getName(index, text, size);
-}
+void PlugBase::getParameterName(VstInt32 index, char* text, std::size_t size) { params.getName(index, text, size); }
 
 bool PlugBase::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text, std::size_t size) {
     ProgramSlot* program = programSlot(index);
@@ -336,8 +331,8 @@ bool PlugBase::getVendorString(char* text, std::size_t size) {
 }
 
 VstIntPtr PlugBase::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-    const bool wheel = (index == fourCharCode("stCA") || index == fourCharCode("stCa")) &&
-                       value == fourCharCode("Whee");
+    const bool wheel =
+        (index == fourCharCode("stCA") || index == fourCharCode("stCa")) && value == fourCharCode("Whee");
     return wheel && editor && editor->onWheel(opt) ? 1 : 0;
 }
 

@@ -11,8 +11,8 @@
 
 using tallowmere::JsonPtr;
 
-PlugBaseJSON::PlugBaseJSON(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams,
-                           VstInt32 uniqueID, const ParamInfo* paramTable, VstInt32 numRows)
+PlugBaseJSON::PlugBaseJSON(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams, VstInt32 uniqueID,
+                           const ParamInfo* paramTable, VstInt32 numRows)
     : PlugBase(audioMaster, numPrograms, numParams, uniqueID, paramTable, numRows) {
     programsAreChunks();
 }
@@ -24,7 +24,7 @@ std::string PlugBaseJSON::makeChunk(bool isPreset) {
     if (!document)
         return {};
     std::string text = tallowmere::printJson(document.get());
-    text.push_back('\0');  // readers find the end of the text by it
+    text.push_back('\0'); // readers find the end of the text by it
     const VstInt32 level = compressionLevel;
     if (level <= 0 || level > 9)
         return text;

@@ -67,5 +67,5 @@ private:
     void readBank(const cJSON* document);
 
     std::mutex chunkMutex;
-    std::string chunkCache;  // guarded by chunkMutex
+    std::string chunkCache; // guarded by chunkMutex
 };

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-ProgramSlot::ProgramSlot(const ParamTable& defaults)
-    : count(defaults.size()), values(new std::atomic<float>[count]) {
+ProgramSlot::ProgramSlot(const ParamTable& defaults) : count(defaults.size()), values(new std::atomic<float>[count]) {
     for (std::int32_t i = 0; i < count; ++i)
         values[i].store(defaults.getDefaultNormalised(i), std::memory_order_relaxed);
 }

@@ -7,8 +7,8 @@
 namespace {
 
 struct BitmapCache {
-    std::vector<int32_t> numbers;  // in the order of first use
-    std::vector<CDIB*> bitmaps;    // each holds the one reference the cache owns
+    std::vector<int32_t> numbers; // in the order of first use
+    std::vector<CDIB*> bitmaps;   // each holds the one reference the cache owns
 };
 
 // Built on first use; the language makes that first use safe from any thread.

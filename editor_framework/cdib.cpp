@@ -29,14 +29,10 @@ std::pair<int32_t, int32_t> cellRange(double lo, double hi, int32_t limit) {
     return {static_cast<int32_t>(first), static_cast<int32_t>(end)};
 }
 
-double overlap(double cell, double lo, double hi) {
-    return std::min(cell + 1.0, hi) - std::max(cell, lo);
-}
+double overlap(double cell, double lo, double hi) { return std::min(cell + 1.0, hi) - std::max(cell, lo); }
 
 // The point of the edge s-e at height y; only asked for heights the edge crosses, so e.y != s.y.
-Point atY(const Point& s, const Point& e, double y) {
-    return {s.x + (e.x - s.x) * (y - s.y) / (e.y - s.y), y};
-}
+Point atY(const Point& s, const Point& e, double y) { return {s.x + (e.x - s.x) * (y - s.y) / (e.y - s.y), y}; }
 
 } // namespace
 
@@ -55,14 +51,14 @@ CDIB::CDIB(int32_t w, int32_t h) : CBitmap(w, h), kind(Kind::blank) {
 
 CDIB::~CDIB() = default;
 
-void CDIB::blendPixel(float x, float y, float red, float green, float blue, float opacityBlue,
-                      float opacityGreen, float opacityRed) {
+void CDIB::blendPixel(float x, float y, float red, float green, float blue, float opacityBlue, float opacityGreen,
+                      float opacityRed) {
     if (!pixels || !std::isfinite(x) || !std::isfinite(y))
         return;
     const float colour[3] = {blue, green, red};
     const float opacity[3] = {opacityBlue, opacityGreen, opacityRed};
     float c[3];
-    float share[3];  // opacity / 255, the part of the old value a full-weight point replaces
+    float share[3]; // opacity / 255, the part of the old value a full-weight point replaces
     for (int k = 0; k < 3; ++k) {
         if (std::isnan(colour[k]) || std::isnan(opacity[k]))
             return;
@@ -79,8 +75,7 @@ void CDIB::blendPixel(float x, float y, float red, float green, float blue, floa
     const float fy = y - y0;
     const float weight[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
     uint8_t* const corner[4] = {pixels + y0 * stride + x0 * 4, pixels + y0 * stride + (x0 + 1) * 4,
-                                pixels + (y0 + 1) * stride + x0 * 4,
-                                pixels + (y0 + 1) * stride + (x0 + 1) * 4};
+                                pixels + (y0 + 1) * stride + x0 * 4, pixels + (y0 + 1) * stride + (x0 + 1) * 4};
     for (int p = 0; p < 4; ++p) {
         const float w = weight[p];
         for (int k = 0; k < 3; ++k) {
@@ -90,8 +85,7 @@ void CDIB::blendPixel(float x, float y, float red, float green, float blue, floa
     }
 }
 
-void CDIB::blendCoverage(int32_t col, int32_t row, double coverage, const int32_t (&bgr)[3],
-                         double alpha) {
+void CDIB::blendCoverage(int32_t col, int32_t row, double coverage, const int32_t (&bgr)[3], double alpha) {
     // Coverage sums carry rounding; a pixel never takes more than all of the colour.
     coverage = std::min(std::max(coverage, 0.0), 1.0);
     const int32_t factor = static_cast<int32_t>(coverage * alpha * 65536.0);
@@ -107,8 +101,7 @@ void CDIB::blendCoverage(int32_t col, int32_t row, double coverage, const int32_
 
 // An axis-aligned rectangle: each pixel's coverage is its column's overlap times its row's.
 // Every pixel is visited once, also when the first and the last row (or column) coincide.
-void CDIB::blendBox(double left, double right, double top, double bottom, const int32_t (&bgr)[3],
-                    double alpha) {
+void CDIB::blendBox(double left, double right, double top, double bottom, const int32_t (&bgr)[3], double alpha) {
     const auto [c0, c1] = cellRange(left, right, width);
     const auto [r0, r1] = cellRange(top, bottom, height);
     for (int32_t r = r0; r < r1; ++r) {
@@ -118,10 +111,10 @@ void CDIB::blendBox(double left, double right, double top, double bottom, const 
     }
 }
 
-void CDIB::drawThickLine(float x1f, float y1f, float x2f, float y2f, float widthf, int32_t red,
-                         int32_t green, int32_t blue, float alphaf) {
-    if (!pixels || !std::isfinite(x1f) || !std::isfinite(y1f) || !std::isfinite(x2f) ||
-        !std::isfinite(y2f) || !std::isfinite(widthf) || !(widthf > 0.0f) || std::isnan(alphaf))
+void CDIB::drawThickLine(float x1f, float y1f, float x2f, float y2f, float widthf, int32_t red, int32_t green,
+                         int32_t blue, float alphaf) {
+    if (!pixels || !std::isfinite(x1f) || !std::isfinite(y1f) || !std::isfinite(x2f) || !std::isfinite(y2f) ||
+        !std::isfinite(widthf) || !(widthf > 0.0f) || std::isnan(alphaf))
         return;
     const double alpha = clampUnit(alphaf, 1.0f);
     if (alpha == 0.0)
@@ -238,7 +231,7 @@ void CDIB::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colo
     const int64_t run = bx - ax;
     const int64_t rise = by > ay ? by - ay : ay - by;
     const int64_t step = ay < by ? 1 : -1;
-    const int64_t limit = steep ? height : width;  // the raster's extent along the walked axis
+    const int64_t limit = steep ? height : width; // the raster's extent along the walked axis
     int64_t y = ay;
     int64_t error = run / 2;
     int64_t x = ax;

@@ -34,26 +34,25 @@ public:
     // already scaled by the opacity; per channel new = old * (1 - w * opacity / 255) + w * colour,
     // so opacity 255 covers and opacity 0 adds light. A point below the raster is drawn as if it
     // lay on the second-to-last row.
-    void blendPixel(float x, float y, float red, float green, float blue, float opacityBlue,
-                    float opacityGreen, float opacityRed);
+    void blendPixel(float x, float y, float red, float green, float blue, float opacityBlue, float opacityGreen,
+                    float opacityRed);
 
     // A line of any width as the rectangle around the segment; every pixel gets the exact share
     // of its square that the rectangle covers, times alpha (0..1), blended once in 16.16 fixed point.
-    void drawThickLine(float x1, float y1, float x2, float y2, float width, int32_t red, int32_t green,
-                       int32_t blue, float alpha);
+    void drawThickLine(float x1, float y1, float x2, float y2, float width, int32_t red, int32_t green, int32_t blue,
+                       float alpha);
 
     // A one-pixel Bresenham line with both ends included; colour 0x00BBGGRR (red in the low byte).
     void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
 
 private:
     void blendCoverage(int32_t col, int32_t row, double coverage, const int32_t (&bgr)[3], double alpha);
-    void blendBox(double left, double right, double top, double bottom, const int32_t (&bgr)[3],
-                  double alpha);
+    void blendBox(double left, double right, double top, double bottom, const int32_t (&bgr)[3], double alpha);
 
     Kind kind;
     uint8_t* pixels = nullptr;
     int32_t stride = 0;
-    std::vector<uint8_t> privateCopy;  // a resource raster's readable pixels
+    std::vector<uint8_t> privateCopy; // a resource raster's readable pixels
 };
 
 // Copies into target the pixels of the nearest ancestor background under the view and answers

@@ -6,7 +6,8 @@
 
 CGFrame::CGFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor,
                  iVSTFrameCallbackInterface* callback)
-    : CFrame(size, parentWindow, editor), frameCallback(callback) {
+    : CFrame(size, parentWindow, editor),
+      frameCallback(callback) {
     tallowmere::wheelRouter().addFrameWindow(getPlatformWindow()->getNativeHandle());
 }
 
@@ -15,9 +16,7 @@ CGFrame::~CGFrame() {
     tallowmere::wheelRouter().removeFrameWindow(getPlatformWindow()->getNativeHandle());
 }
 
-void CGFrame::platformActivated(bool active) {
-    tallowmere::wheelRouter().activated(active);
-}
+void CGFrame::platformActivated(bool active) { tallowmere::wheelRouter().activated(active); }
 
 CMouseEventResult CGFrame::onMouseDown(const CPoint& where, CButtonState buttons) {
     if (frameCallback) {

@@ -48,7 +48,8 @@ void CGViewContainer::setHide(bool hide) {
 }
 
 nCGViewContainer::nCGViewContainer(const CRect& size, CFrame* parent, bool hide)
-    : CGViewContainer(size, parent, nullptr), raster(new CDIB(size.width(), size.height())) {
+    : CGViewContainer(size, parent, nullptr),
+      raster(new CDIB(size.width(), size.height())) {
     hidden = hide;
     bVisible = !hide;
     // The container keeps the raster's one reference itself; the kit only shows it.

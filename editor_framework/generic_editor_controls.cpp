@@ -46,9 +46,10 @@ void drawFittedText(CDIB& target, const GlyphFont& font, const char* text, int32
 
 // ---- CParamName ----
 
-CParamName::CParamName(const CRect& size, CControlListener* listener, int32_t tag, CDIB* fontBitmap,
-                       VGEditor* editor)
-    : nControl(size, listener, tag), editor(editor), font(fontBitmap) {
+CParamName::CParamName(const CRect& size, CControlListener* listener, int32_t tag, CDIB* fontBitmap, VGEditor* editor)
+    : nControl(size, listener, tag),
+      editor(editor),
+      font(fontBitmap) {
     if (editor)
         editor->getParameterName(tag, name, sizeof name);
 }
@@ -66,13 +67,9 @@ void CParamName::draw(CDrawContext* context) {
     drawHighlight(context, size);
 }
 
-bool CParamName::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CParamName") || nControl::isTypeOf(type);
-}
+bool CParamName::isTypeOf(const char* type) const { return kitTypeIs(type, "CParamName") || nControl::isTypeOf(type); }
 
-CView* CParamName::newCopy() const {
-    return new CParamName(*this);
-}
+CView* CParamName::newCopy() const { return new CParamName(*this); }
 
 // ---- CLineDial ----
 
@@ -121,13 +118,9 @@ void CLineDial::draw(CDrawContext* context) {
     drawHighlight(context, size);
 }
 
-bool CLineDial::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CLineDial") || CKnob::isTypeOf(type);
-}
+bool CLineDial::isTypeOf(const char* type) const { return kitTypeIs(type, "CLineDial") || CKnob::isTypeOf(type); }
 
-CView* CLineDial::newCopy() const {
-    return new CLineDial(*this);
-}
+CView* CLineDial::newCopy() const { return new CLineDial(*this); }
 
 // ---- CText ----
 
@@ -215,16 +208,12 @@ void CText::looseFocus() {
 bool CText::removed(CView* parent) {
     if (entryActive) {
         entryActive = false;
-        endEdit();  // while the frame, and through it the editor, can still be reached
+        endEdit(); // while the frame, and through it the editor, can still be reached
     }
     return CTextEdit::removed(parent);
 }
 
 // Its own name, then those of the kit control and view, as every generic control answers.
-bool CText::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CText") || CControl::isTypeOf(type);
-}
+bool CText::isTypeOf(const char* type) const { return kitTypeIs(type, "CText") || CControl::isTypeOf(type); }
 
-CView* CText::newCopy() const {
-    return new CText(*this);
-}
+CView* CText::newCopy() const { return new CText(*this); }

@@ -47,7 +47,7 @@ private:
     int32_t width;
     int32_t height;
     CDIB* drawDib;
-    CDIB* backgroundDib;  // black
+    CDIB* backgroundDib; // black
 };
 
 // The parameter's display text in white on black. A press opens the kit's entry box on it (the
@@ -80,6 +80,6 @@ private:
     int32_t width;
     int32_t height;
     CDIB* drawDib;
-    CDIB* backgroundDib;  // black
-    bool entryActive = false;  // between the press that opened the entry and its end
+    CDIB* backgroundDib;      // black
+    bool entryActive = false; // between the press that opened the entry and its end
 };

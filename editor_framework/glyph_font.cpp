@@ -50,8 +50,8 @@ void GlyphFont::initialise(CDIB* strip) {
     }
 }
 
-int32_t GlyphFont::drawChar(uint8_t* buffer, int32_t bufferStride, int32_t height, int32_t x, int32_t y,
-                            char character, int32_t colour, float alpha) const {
+int32_t GlyphFont::drawChar(uint8_t* buffer, int32_t bufferStride, int32_t height, int32_t x, int32_t y, char character,
+                            int32_t colour, float alpha) const {
     const uint8_t cell = cellOf[static_cast<uint8_t>(character)];
     if (cell >= glyphCount || !buffer || bufferStride < 4 || int64_t{x} * 4 > bufferStride)
         return 0;
@@ -59,7 +59,7 @@ int32_t GlyphFont::drawChar(uint8_t* buffer, int32_t bufferStride, int32_t heigh
         return spaceWidth + spacing;
 
     const int32_t w = widths[cell];
-    const int32_t skip = x < 0 ? -std::max(x, -w) : 0;  // glyph columns cut at the left
+    const int32_t skip = x < 0 ? -std::max(x, -w) : 0; // glyph columns cut at the left
     int32_t h = w - skip;
     if (h <= 0)
         return 0;
@@ -93,26 +93,23 @@ int32_t GlyphFont::drawChar(uint8_t* buffer, int32_t bufferStride, int32_t heigh
     return h + spacing;
 }
 
-void GlyphFont::drawText(uint8_t* buffer, int32_t bufferStride, int32_t height, int32_t x, int32_t y,
-                         const char* text, int32_t colour, float alpha) const {
+void GlyphFont::drawText(uint8_t* buffer, int32_t bufferStride, int32_t height, int32_t x, int32_t y, const char* text,
+                         int32_t colour, float alpha) const {
     if (!text)
         return;
     const int32_t swapped = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     for (; *text; ++text) {
         x += drawChar(buffer, bufferStride, height, x, y, *text, swapped, alpha);
         if (int64_t{x} * 4 > bufferStride)
-            break;  // every later character would answer 0
+            break; // every later character would answer 0
     }
 }
 
-int32_t GlyphFont::drawChar(CDIB& target, int32_t x, int32_t y, char character, int32_t colour,
-                            float alpha) const {
-    return drawChar(target.getPixels(), target.getStride(), target.getHeight(), x, y, character, colour,
-                    alpha);
+int32_t GlyphFont::drawChar(CDIB& target, int32_t x, int32_t y, char character, int32_t colour, float alpha) const {
+    return drawChar(target.getPixels(), target.getStride(), target.getHeight(), x, y, character, colour, alpha);
 }
 
-void GlyphFont::drawText(CDIB& target, int32_t x, int32_t y, const char* text, int32_t colour,
-                         float alpha) const {
+void GlyphFont::drawText(CDIB& target, int32_t x, int32_t y, const char* text, int32_t colour, float alpha) const {
     drawText(target.getPixels(), target.getStride(), target.getHeight(), x, y, text, colour, alpha);
 }
 

@@ -8,8 +8,7 @@
 class CDIB;
 
 struct GlyphFont {
-    static constexpr const char* kGlyphOrder =
-        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
+    static constexpr const char* kGlyphOrder = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
     static constexpr int32_t kGlyphOrderLength = 70;
     static constexpr uint8_t kNoGlyph = 255;
 
@@ -25,12 +24,12 @@ struct GlyphFont {
     // top left corner, and answers the advance: the visible width plus spacing (0 when nothing
     // could be drawn). Colour 0x00RRGGBB (blue in the low byte, the pixel order); alpha 0..1.
     // The glyph is cut at all four edges of the buffer.
-    int32_t drawChar(uint8_t* buffer, int32_t stride, int32_t height, int32_t x, int32_t y,
-                     char character, int32_t colour, float alpha) const;
+    int32_t drawChar(uint8_t* buffer, int32_t stride, int32_t height, int32_t x, int32_t y, char character,
+                     int32_t colour, float alpha) const;
     // Draws a zero-terminated text from x; colour 0x00BBGGRR (red in the low byte, as the kit's
     // colours and the line drawing take it).
-    void drawText(uint8_t* buffer, int32_t stride, int32_t height, int32_t x, int32_t y,
-                  const char* text, int32_t colour, float alpha) const;
+    void drawText(uint8_t* buffer, int32_t stride, int32_t height, int32_t x, int32_t y, const char* text,
+                  int32_t colour, float alpha) const;
     // The same into a raster.
     int32_t drawChar(CDIB& target, int32_t x, int32_t y, char character, int32_t colour, float alpha) const;
     void drawText(CDIB& target, int32_t x, int32_t y, const char* text, int32_t colour, float alpha) const;
@@ -39,14 +38,14 @@ struct GlyphFont {
     // character included; characters without a glyph add 0.
     int32_t textWidth(const char* text) const;
 
-    CDIB* bitmap = nullptr;        // the strip; not owned (the bitmap cache keeps it)
-    uint8_t widths[256] = {};      // drawn width of each cell
-    uint8_t cellOf[256] = {};      // cell of each character byte; kNoGlyph when it has none
-    int32_t spacing = 1;           // pixels after every character
-    int32_t spaceWidth = 3;        // a control may change it (0 makes spaces as narrow as the spacing)
-    int32_t stride = 0;            // bytes per row of the strip
+    CDIB* bitmap = nullptr;   // the strip; not owned (the bitmap cache keeps it)
+    uint8_t widths[256] = {}; // drawn width of each cell
+    uint8_t cellOf[256] = {}; // cell of each character byte; kNoGlyph when it has none
+    int32_t spacing = 1;      // pixels after every character
+    int32_t spaceWidth = 3;   // a control may change it (0 makes spaces as narrow as the spacing)
+    int32_t stride = 0;       // bytes per row of the strip
     int32_t cellWidth = 7;
-    int32_t glyphHeight = 9;       // rows drawn per glyph: cellWidth + 2
+    int32_t glyphHeight = 9; // rows drawn per glyph: cellWidth + 2
     int32_t glyphCount = 0;
-    const uint8_t* pixels = nullptr;  // the strip's pixels
+    const uint8_t* pixels = nullptr; // the strip's pixels
 };

@@ -50,6 +50,4 @@ CColor CHighlightControl::highlightPaletteColour(int32_t colourIndex) {
     return palette[slot];
 }
 
-CColor CHighlightControl::selectionStyleColour(int32_t style) {
-    return (style & 1) ? kMagentaCColor : kCyanCColor;
-}
+CColor CHighlightControl::selectionStyleColour(int32_t style) { return (style & 1) ? kMagentaCColor : kCyanCColor; }

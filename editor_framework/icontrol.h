@@ -10,7 +10,9 @@ class CBitmap;
 class iControl {
 public:
     explicit iControl(int32_t tag = -1, const CRect& size = CRect(), float value = 0.0f)
-        : tag(tag), value(value), size(size) {}
+        : tag(tag),
+          value(value),
+          size(size) {}
     virtual ~iControl() = default;
 
     virtual int32_t getTag() const { return tag; }

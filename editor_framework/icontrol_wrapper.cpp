@@ -1,7 +1,8 @@
 #include "editor_framework/icontrol_wrapper.h"
 
 iControlWrapper::iControlWrapper(iControl* control)
-    : CControl(control ? control->getViewSize() : CRect(), nullptr, 0, nullptr), wrapped(control) {}
+    : CControl(control ? control->getViewSize() : CRect(), nullptr, 0, nullptr),
+      wrapped(control) {}
 
 void iControlWrapper::setDirty(bool val) {
     if (wrapped)
@@ -28,18 +29,12 @@ void iControlWrapper::setValue(float val) {
         wrapped->setValue(val);
 }
 
-float iControlWrapper::getValue() const {
-    return wrapped ? wrapped->getValue() : 0.0f;
-}
+float iControlWrapper::getValue() const { return wrapped ? wrapped->getValue() : 0.0f; }
 
-int32_t iControlWrapper::getTag() const {
-    return wrapped ? wrapped->getTag() : -1;
-}
+int32_t iControlWrapper::getTag() const { return wrapped ? wrapped->getTag() : -1; }
 
 bool iControlWrapper::isTypeOf(const char* type) const {
     return kitTypeIs(type, "iControlWrapper") || CControl::isTypeOf(type);
 }
 
-CView* iControlWrapper::newCopy() const {
-    return new iControlWrapper(wrapped);
-}
+CView* iControlWrapper::newCopy() const { return new iControlWrapper(wrapped); }

@@ -9,7 +9,8 @@ namespace {
 CDIB* copyOf(const CDIB& raster) {
     auto* copy = new CDIB(raster.getWidth(), raster.getHeight());
     if (copy->hasPixels() && raster.hasPixels())
-        std::memcpy(copy->getPixels(), raster.getPixels(), static_cast<std::size_t>(raster.getStride()) * raster.getHeight());
+        std::memcpy(copy->getPixels(), raster.getPixels(),
+                    static_cast<std::size_t>(raster.getStride()) * raster.getHeight());
     return copy;
 }
 

@@ -24,9 +24,9 @@ protected:
     int32_t bottom;
     int32_t width;
     int32_t height;
-    int32_t stride;          // bytes per row of both rasters
-    CDIB* drawDib;           // what draw hands to the context
-    CDIB* backgroundDib;     // cleared to transparent black until filled
+    int32_t stride;      // bytes per row of both rasters
+    CDIB* drawDib;       // what draw hands to the context
+    CDIB* backgroundDib; // cleared to transparent black until filled
 };
 
 class cnControl : public nControl {

@@ -28,13 +28,9 @@ void nControlMouse::saveCursorPosition() {
     savedY = p.y;
 }
 
-void nControlMouse::restoreCursorPosition() {
-    getWindowSystem().setCursorPosition(CPoint(savedX, savedY));
-}
+void nControlMouse::restoreCursorPosition() { getWindowSystem().setCursorPosition(CPoint(savedX, savedY)); }
 
-void nControlMouse::showCursor(bool show) {
-    getWindowSystem().showCursor(show);
-}
+void nControlMouse::showCursor(bool show) { getWindowSystem().showCursor(show); }
 
 void nControlMouse::moveSavedCursor(float dx, float dy) {
     if (!std::isfinite(dx) || !std::isfinite(dy))

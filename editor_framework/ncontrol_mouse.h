@@ -25,6 +25,6 @@ public:
 protected:
     bool hideMouse;
     bool cursorHidden = false;
-    int32_t savedX = 0;  // screen coordinates
+    int32_t savedX = 0; // screen coordinates
     int32_t savedY = 0;
 };

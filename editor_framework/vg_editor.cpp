@@ -28,7 +28,8 @@ constexpr CCoord kGenericMargin = 10;
 } // namespace
 
 VGEditor::VGEditor(AudioEffect* effect)
-    : AEffGUIEditor(effect), editorThread(std::this_thread::get_id()),
+    : AEffGUIEditor(effect),
+      editorThread(std::this_thread::get_id()),
       deferredValues(new std::atomic<float>[kDeferredTagCount]) {
     rect.top = 0;
     rect.left = 0;
@@ -48,9 +49,7 @@ VGEditor::~VGEditor() {
         freeBitmapCache();
 }
 
-CGFrame* VGEditor::getFrame() const {
-    return static_cast<CGFrame*>(frame);
-}
+CGFrame* VGEditor::getFrame() const { return static_cast<CGFrame*>(frame); }
 
 // ---- Lifecycle ----
 
@@ -103,8 +102,7 @@ bool VGEditor::onKeyUp(VstKeyCode& keyCode) {
 // ---- Parameter routing ----
 
 bool VGEditor::onEditorThread() const {
-    return std::this_thread::get_id() == editorThread.load(std::memory_order_relaxed) &&
-           !tallowmere::onAudioThread();
+    return std::this_thread::get_id() == editorThread.load(std::memory_order_relaxed) && !tallowmere::onAudioThread();
 }
 
 bool VGEditor::deferFromOtherThread(VstInt32 index, float value) {
@@ -138,17 +136,11 @@ void VGEditor::valueChanged(CControl* control) {
         effect->setParameterAutomated(control->getTag(), control->getValue());
 }
 
-int32_t VGEditor::getKnobMode() const {
-    return AEffGUIEditor::getKnobMode();
-}
+int32_t VGEditor::getKnobMode() const { return AEffGUIEditor::getKnobMode(); }
 
-void VGEditor::beginEdit(int32_t index) {
-    AEffGUIEditor::beginEdit(index);
-}
+void VGEditor::beginEdit(int32_t index) { AEffGUIEditor::beginEdit(index); }
 
-void VGEditor::endEdit(int32_t index) {
-    AEffGUIEditor::endEdit(index);
-}
+void VGEditor::endEdit(int32_t index) { AEffGUIEditor::endEdit(index); }
 
 void VGEditor::getParameterDisplay(VstInt32 index, char* text, std::size_t size) {
     if (effect)
@@ -157,9 +149,7 @@ void VGEditor::getParameterDisplay(VstInt32 index, char* text, std::size_t size)
         text[0] = 0;
 }
 
-float VGEditor::getParameter(VstInt32 index) {
-    return effect ? effect->getParameter(index) : 0.0f;
-}
+float VGEditor::getParameter(VstInt32 index) { return effect ? effect->getParameter(index) : 0.0f; }
 
 void VGEditor::getParameterName(VstInt32 index, char* text, std::size_t size) {
     if (effect)
@@ -182,9 +172,7 @@ void VGEditor::setParameterFromText(VstInt32 index, const char* text) {
     effect->setParameterAutomated(index, value);
 }
 
-VstInt32 VGEditor::getParameterSteps(VstInt32 index) {
-    return 0;
-}
+VstInt32 VGEditor::getParameterSteps(VstInt32 index) { return 0; }
 
 // ---- Highlights ----
 
@@ -283,9 +271,7 @@ float VGEditor::getControlValue(int32_t tag) {
     return i >= 0 ? registeredControls[static_cast<std::size_t>(i)]->getValue() : -1.0f;
 }
 
-int32_t VGEditor::getControlCount() {
-    return static_cast<int32_t>(registeredControls.size());
-}
+int32_t VGEditor::getControlCount() { return static_cast<int32_t>(registeredControls.size()); }
 
 void VGEditor::refreshControlTags() {
     for (std::size_t i = 0; i < registeredControls.size(); ++i)

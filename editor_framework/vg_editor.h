@@ -182,9 +182,9 @@ protected:
 
 private:
     // A stock view for the element, or null; `stock` tells whether the name was a stock one.
-    CView* createStockView(const char* name, const CRect& rect, CControlListener* listener, int32_t tag,
-                           CGFrame* frame, const CPoint& offset, const CPoint& handleOffset,
-                           const char* const* attributes, bool& stock);
+    CView* createStockView(const char* name, const CRect& rect, CControlListener* listener, int32_t tag, CGFrame* frame,
+                           const CPoint& offset, const CPoint& handleOffset, const char* const* attributes,
+                           bool& stock);
     void makeFrame(void* parentWindow, iVSTFrameCallbackInterface* callback);
 
     std::atomic<std::thread::id> editorThread;

@@ -119,17 +119,18 @@ Stock stockKind(const char* name) {
 // coordinate sums stay far from overflow below it.
 constexpr CCoord kLayoutLimit = 32767;
 
-bool outsideLayoutRange(CCoord value) {
-    return value > kLayoutLimit || value < -kLayoutLimit;
-}
+bool outsideLayoutRange(CCoord value) { return value > kLayoutLimit || value < -kLayoutLimit; }
 
 // Reads an element's values and says on standard error what it had to mend, so a faulty layout
 // shows what is wrong while the rest still builds.
 class ElementReader {
 public:
-    ElementReader(VGEditor& editor, const char* element, int32_t tag, const char* const* attributes,
-                  const CRect& rect)
-        : editor(editor), element(element), tag(tag), attributes(attributes), rect(rect) {}
+    ElementReader(VGEditor& editor, const char* element, int32_t tag, const char* const* attributes, const CRect& rect)
+        : editor(editor),
+          element(element),
+          tag(tag),
+          attributes(attributes),
+          rect(rect) {}
 
     int32_t integer(const char* name) { return editor.getIntAttribute(attributes, name); }
 
@@ -218,8 +219,7 @@ void VGEditor::buildViews(XmlNode* first, CGFrame* frame, CViewContainer* parent
                          height);
             continue;
         }
-        if (outsideLayoutRange(x) || outsideLayoutRange(y) || outsideLayoutRange(width) ||
-            outsideLayoutRange(height)) {
+        if (outsideLayoutRange(x) || outsideLayoutRange(y) || outsideLayoutRange(width) || outsideLayoutRange(height)) {
             std::fprintf(stderr, "Layout element %s (tag %d): position %d, %d or size %d x %d out of range, skipped\n",
                          name, tag, x, y, width, height);
             continue;
@@ -246,8 +246,9 @@ void VGEditor::buildViews(XmlNode* first, CGFrame* frame, CViewContainer* parent
         if (auto* container = dynamic_cast<CViewContainer*>(view))
             buildViews(node->child, frame, container, listener);
         else
-            std::fprintf(stderr,
-                         "XML is wrong! Trying to add child controls to a non ViewContainer class. Did you forget a /?\n");
+            std::fprintf(
+                stderr,
+                "XML is wrong! Trying to add child controls to a non ViewContainer class. Did you forget a /?\n");
     }
 }
 
@@ -368,8 +369,7 @@ CView* VGEditor::createStockView(const char* name, const CRect& rect, CControlLi
             std::swap(left, right);
         if (top > bottom)
             std::swap(top, bottom);
-        return new CSplashScreen(rect, listener, tag, in.bitmap("background"), CRect(left, top, right, bottom),
-                                 offset);
+        return new CSplashScreen(rect, listener, tag, in.bitmap("background"), CRect(left, top, right, bottom), offset);
     }
     case Stock::vuMeter: {
         CDIB* on = in.bitmap("on");

@@ -8,9 +8,7 @@ namespace tallowmere {
 
 WheelRouter::WheelRouter(WheelHookSystem* system, bool (*enabled)()) : system(system), enabled(enabled) {}
 
-WheelRouter::~WheelRouter() {
-    release();
-}
+WheelRouter::~WheelRouter() { release(); }
 
 void WheelRouter::install() {
     if (!system || hook || !(enabled && enabled()))
@@ -76,17 +74,11 @@ WheelRouter& wheelRouter() {
 }
 
 #if !defined(_WIN32)
-WheelHookSystem* platformWheelHookSystem() {
-    return nullptr;
-}
+WheelHookSystem* platformWheelHookSystem() { return nullptr; }
 #endif
 
 } // namespace tallowmere
 
-void installWheelHook() {
-    tallowmere::wheelRouter().install();
-}
+void installWheelHook() { tallowmere::wheelRouter().install(); }
 
-void removeWheelHook() {
-    tallowmere::wheelRouter().remove();
-}
+void removeWheelHook() { tallowmere::wheelRouter().remove(); }

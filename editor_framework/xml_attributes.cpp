@@ -6,9 +6,7 @@
 
 namespace {
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -17,20 +15,16 @@ bool equalsIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-bool isEmpty(const char* text) {
-    return !text || !*text;
-}
+bool isEmpty(const char* text) { return !text || !*text; }
 
 // Whether the pair at i holds a bare value in the pair after it.
 bool carriesBareValue(const char* const* attributes, size_t i) {
     return isEmpty(attributes[i + 1]) && attributes[i + 2] && isEmpty(attributes[i + 3]);
 }
 
-const char* const* attributesOf(const XmlNode* node) {
-    return node ? node->attributes : nullptr;
-}
+const char* const* attributesOf(const XmlNode* node) { return node ? node->attributes : nullptr; }
 
-}  // namespace
+} // namespace
 
 const char* findAttribute(const char* const* attributes, const char* name) {
     if (!attributes || !name)
@@ -70,9 +64,7 @@ int32_t getIntAttribute(const char* const* attributes, const char* name) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-int32_t getIntAttribute(const XmlNode* node, const char* name) {
-    return getIntAttribute(attributesOf(node), name);
-}
+int32_t getIntAttribute(const XmlNode* node, const char* name) { return getIntAttribute(attributesOf(node), name); }
 
 int32_t getHexAttribute(const char* const* attributes, const char* name) {
     const char* s = findAttribute(attributes, name);
@@ -100,9 +92,7 @@ int32_t getHexAttribute(const char* const* attributes, const char* name) {
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-int32_t getHexAttribute(const XmlNode* node, const char* name) {
-    return getHexAttribute(attributesOf(node), name);
-}
+int32_t getHexAttribute(const XmlNode* node, const char* name) { return getHexAttribute(attributesOf(node), name); }
 
 bool getBoolAttribute(const char* const* attributes, const char* name) {
     const char* s = findAttribute(attributes, name);
@@ -115,6 +105,4 @@ bool getBoolAttribute(const char* const* attributes, const char* name) {
     return getIntAttribute(attributes, name) != 0;
 }
 
-bool getBoolAttribute(const XmlNode* node, const char* name) {
-    return getBoolAttribute(attributesOf(node), name);
-}
+bool getBoolAttribute(const XmlNode* node, const char* name) { return getBoolAttribute(attributesOf(node), name); }

@@ -11,22 +11,18 @@
 namespace tallowmere {
 namespace {
 
-void* standardReallocate(void* block, size_t size) {
-    return std::realloc(block, size == 0 ? 1 : size);
-}
-void standardRelease(void* block) {
-    std::free(block);
-}
+void* standardReallocate(void* block, size_t size) { return std::realloc(block, size == 0 ? 1 : size); }
+void standardRelease(void* block) { std::free(block); }
 
 XmlAllocator gAllocator{standardReallocate, standardRelease};
 
-}  // namespace
+} // namespace
 
 void setXmlAllocator(const XmlAllocator* allocator) {
     gAllocator = allocator ? *allocator : XmlAllocator{standardReallocate, standardRelease};
 }
 
-}  // namespace tallowmere
+} // namespace tallowmere
 
 namespace {
 
@@ -67,19 +63,15 @@ constexpr int kMaxEntityDepth = 32;
 constexpr size_t kEntityBudgetBase = size_t{1} << 20;
 constexpr size_t kEntityBudgetPerInputByte = 8;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isNameStart(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
 }
-bool isQuote(char c) {
-    return c == '"' || c == '\'';
-}
+bool isQuote(char c) { return c == '"' || c == '\''; }
 
 struct Entity {
-    const char* name;  // without the closing ';'
+    const char* name; // without the closing ';'
     size_t nameLength;
     const char* value;
     size_t valueLength;
@@ -88,7 +80,7 @@ struct Entity {
 
 // The predefined entities resolve through character references, so "&amp;lt;" stays "&lt;".
 const Entity kPredefinedEntities[] = {
-    {"lt", 2, "&#60;", 5, false},   {"gt", 2, "&#62;", 5, false},   {"quot", 4, "&#34;", 5, false},
+    {"lt", 2, "&#60;", 5, false},   {"gt", 2, "&#62;", 5, false},  {"quot", 4, "&#34;", 5, false},
     {"apos", 4, "&#39;", 5, false}, {"amp", 3, "&#38;", 5, false},
 };
 
@@ -100,8 +92,8 @@ struct EntityTable {
 
 struct AttributeDefault {
     const char* name;
-    char* value;  // null for an attribute declared with a keyword such as #REQUIRED
-    char type;    // '*' for declared types other than CDATA, ' ' for CDATA
+    char* value; // null for an attribute declared with a keyword such as #REQUIRED
+    char type;   // '*' for declared types other than CDATA, ' ' for CDATA
     bool allocated;
 };
 
@@ -114,20 +106,20 @@ struct ElementDefaults {
 
 struct Instruction {
     const char* target;
-    const char** texts;  // null-terminated
+    const char** texts; // null-terminated
     size_t count;
     size_t capacity;
 };
 
 struct Document {
-    XmlNode root;  // first: the document is handed out as its root element
+    XmlNode root; // first: the document is handed out as its root element
     XmlNode* current;
     char* source;
     size_t sourceLength;
     char* converted;
     char* start;
     char* end;
-    EntityTable entities;  // declared ones; the predefined ones are searched first
+    EntityTable entities; // declared ones; the predefined ones are searched first
     EntityTable parameterEntities;
     ElementDefaults* defaults;
     size_t defaultCount;
@@ -186,12 +178,12 @@ void freeChain(XmlNode* first) {
         XmlNode* following = node->ordered;
         XmlNode* up = node->parent;
         freeNodeData(*node);
-        if (up)  // the root lives inside the document record
+        if (up) // the root lives inside the document record
             release(node);
         if (following) {
             node = following;
         } else if (up != stop) {
-            up->child = nullptr;  // all of its children are gone
+            up->child = nullptr; // all of its children are gone
             node = up;
         } else {
             node = nullptr;
@@ -225,7 +217,7 @@ void freeDocument(Document* doc) {
 // offset in arrival order, and each name's first element stands in the sibling chain for its group.
 void insertNode(XmlNode* parent, XmlNode* node) {
     const size_t offset = node->offset;
-    XmlNode* const head = parent->child;  // also the head of the sibling chain
+    XmlNode* const head = parent->child; // also the head of the sibling chain
     if (!head) {
         parent->child = node;
         return;
@@ -279,16 +271,14 @@ void insertNode(XmlNode* parent, XmlNode* node) {
 enum class Status { Ok, Failed, NoMemory };
 
 enum class Mode {
-    Content,         // character content: references decoded, whitespace kept
-    CData,           // line ends only
-    Attribute,       // CDATA or undeclared attribute: whitespace becomes spaces
-    AttributeToken,  // other declared types: also runs of spaces collapsed and trimmed
-    EntityValue,     // entity declaration: character and parameter-entity references
+    Content,        // character content: references decoded, whitespace kept
+    CData,          // line ends only
+    Attribute,      // CDATA or undeclared attribute: whitespace becomes spaces
+    AttributeToken, // other declared types: also runs of spaces collapsed and trimmed
+    EntityValue,    // entity declaration: character and parameter-entity references
 };
 
-bool isAttributeMode(Mode mode) {
-    return mode == Mode::Attribute || mode == Mode::AttributeToken;
-}
+bool isAttributeMode(Mode mode) { return mode == Mode::Attribute || mode == Mode::AttributeToken; }
 
 // Output of one decoding. It writes over the source while it stays behind the reader and moves
 // to an allocated buffer the first time an expansion would overtake it.
@@ -423,8 +413,18 @@ bool characterReference(const char* r, const char** after, char* utf8, size_t* c
 
 bool isReferenceNameChar(char c) {
     switch (c) {
-    case 0: case ' ': case '\t': case '\n': case '\r': case '&': case ';': case '<': case '>':
-    case '"': case '\'': case '%':
+    case 0:
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '&':
+    case ';':
+    case '<':
+    case '>':
+    case '"':
+    case '\'':
+    case '%':
         return false;
     default:
         return true;
@@ -546,14 +546,14 @@ private:
     size_t capacity_ = 0;
 };
 
-size_t textCapacityFor(size_t length) {
-    return std::max<size_t>(64, std::bit_ceil(length + 1));
-}
+size_t textCapacityFor(size_t length) { return std::max<size_t>(64, std::bit_ceil(length + 1)); }
 
 class Parser {
 public:
     explicit Parser(Document& doc)
-        : doc_(doc), end_(doc.end), lineMark_(doc.start),
+        : doc_(doc),
+          end_(doc.end),
+          lineMark_(doc.start),
           budget_(kEntityBudgetBase + kEntityBudgetPerInputByte * static_cast<size_t>(doc.end - doc.start)) {
         last_ = *end_;
         *end_ = 0;
@@ -597,7 +597,7 @@ private:
 
     // The first place from `from` where pattern (ending in ">") closes the construct.
     char* findClosing(char* from, const char* pattern) const {
-        const size_t n = std::strlen(pattern) - 1;  // the bytes before the ">"
+        const size_t n = std::strlen(pattern) - 1; // the bytes before the ">"
         for (char* at = from; at < end_;) {
             char* hit = const_cast<char*>(findBytes(at, end_, pattern, n));
             if (!hit)
@@ -640,7 +640,7 @@ private:
     }
 
     Status markup(char* p, char** content) {
-        const char c = p[1];  // p < end_, so p + 1 is at most the terminating zero
+        const char c = p[1]; // p < end_, so p + 1 is at most the terminating zero
         if (isNameStart(c))
             return startTag(p, content);
         if (c == '/')
@@ -686,8 +686,8 @@ private:
                     if (!close)
                         return fail(s, "missing %c", quote);
                     cut(close);
-                    const Mode mode = attributeType(defaults, attributeName) == '*' ? Mode::AttributeToken
-                                                                                    : Mode::Attribute;
+                    const Mode mode =
+                        attributeType(defaults, attributeName) == '*' ? Mode::AttributeToken : Mode::Attribute;
                     char* decoded = nullptr;
                     bool allocated = false;
                     if (const Status st = decode(value, mode, &decoded, nullptr, &allocated); st != Status::Ok)
@@ -708,7 +708,7 @@ private:
             selfClosing = true;
             after = past(s + 1);
             cut(s);
-        } else if (s < end_) {  // at ">"
+        } else if (s < end_) { // at ">"
             after = s + 1;
             cut(s);
         } else if (last_ != '>') {
@@ -796,8 +796,8 @@ private:
         }
         char* const subset = s + 1;
         for (char* from = subset;;) {
-            char* bracket = from < end_ ? static_cast<char*>(std::memchr(from, ']', static_cast<size_t>(end_ - from)))
-                                        : nullptr;
+            char* bracket =
+                from < end_ ? static_cast<char*>(std::memchr(from, ']', static_cast<size_t>(end_ - from))) : nullptr;
             if (!bracket)
                 return fail(p, "unclosed <!DOCTYPE");
             char* gt = skipSpace(bracket + 1, end_);
@@ -1262,8 +1262,8 @@ private:
             if (!predefined) {
                 used_ += entity->valueLength;
                 if (used_ > budget_)
-                    return fail(decodeAt_, "entity expansion too large &%.*s;",
-                                static_cast<int>(entity->nameLength), entity->name);
+                    return fail(decodeAt_, "entity expansion too large &%.*s;", static_cast<int>(entity->nameLength),
+                                entity->name);
             }
             if (const Status st = scan(out, entity->value, mode, depth + 1, false); st != Status::Ok)
                 return st;
@@ -1272,8 +1272,8 @@ private:
     }
 
     Document& doc_;
-    char* const end_;  // where the last byte was; it now holds a zero
-    char last_ = 0;     // the remembered last byte
+    char* const end_; // where the last byte was; it now holds a zero
+    char last_ = 0;   // the remembered last byte
     const char* lineMark_;
     size_t lines_ = 0;
     const char* decodeAt_ = nullptr;
@@ -1318,7 +1318,7 @@ void setError(Document& doc, const char* message) {
     std::snprintf(doc.error, sizeof doc.error, "[error near line 1]: %s", message);
 }
 
-}  // namespace
+} // namespace
 
 XmlNode* parseXml(char* text, size_t length) {
     auto* doc = allocate<Document>(1);
@@ -1365,13 +1365,9 @@ void freeXml(XmlNode* node) {
         freeDocument(documentOf(node));
 }
 
-const char* xmlError(const XmlNode* node) {
-    return node ? documentOf(node)->error : "";
-}
+const char* xmlError(const XmlNode* node) { return node ? documentOf(node)->error : ""; }
 
-bool xmlStandalone(const XmlNode* node) {
-    return node && documentOf(node)->standalone != 0;
-}
+bool xmlStandalone(const XmlNode* node) { return node && documentOf(node)->standalone != 0; }
 
 const char* const* xmlInstructions(const XmlNode* node, const char* target) {
     if (!node || !target)

@@ -22,13 +22,13 @@ struct XmlNode {
     char** attributes;
     // All character content of the element, concatenated in document order; never null.
     char* text;
-    size_t textLength;  // strlen(text), kept so that appending needs no rescans
-    size_t offset;      // the parent's text length when this element began
-    XmlNode* next;      // next element of the same name under the same parent
-    XmlNode* sibling;   // first element of the next different name under the same parent
-    XmlNode* ordered;   // next element under the same parent in document order
-    XmlNode* child;     // first child element in document order
-    XmlNode* parent;    // enclosing element; null for the root
+    size_t textLength; // strlen(text), kept so that appending needs no rescans
+    size_t offset;     // the parent's text length when this element began
+    XmlNode* next;     // next element of the same name under the same parent
+    XmlNode* sibling;  // first element of the next different name under the same parent
+    XmlNode* ordered;  // next element under the same parent in document order
+    XmlNode* child;    // first child element in document order
+    XmlNode* parent;   // enclosing element; null for the root
     uint16_t flags;
 };
 
@@ -56,11 +56,11 @@ namespace tallowmere {
 
 // Where the parser takes its memory from; replaceable so that tests can make it run out.
 struct XmlAllocator {
-    void* (*reallocate)(void* block, size_t size);  // realloc semantics; null means no memory
+    void* (*reallocate)(void* block, size_t size); // realloc semantics; null means no memory
     void (*release)(void* block);
 };
 
 // Null restores the standard allocator. Not thread-safe: set it only while no parse runs.
 void setXmlAllocator(const XmlAllocator* allocator);
 
-}  // namespace tallowmere
+} // namespace tallowmere

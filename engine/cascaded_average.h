@@ -5,8 +5,8 @@
 
 // Makes both running sums and the second ring agree with the history in the first ring (the
 // entries just before pos1), as if averages of length n had been running all along.
-inline void rebuildCascadedAverage(const double* ring1, double* ring2, int pos1, int pos2,
-                                   int mask, int n, double& sum1, double& sum2) {
+inline void rebuildCascadedAverage(const double* ring1, double* ring2, int pos1, int pos2, int mask, int n,
+                                   double& sum1, double& sum2) {
     const int len1 = 3 * n / 4;
     const int len2 = n / 4;
     double s1 = 0.0;

@@ -21,8 +21,8 @@ int ClipLimiter::windowFor(double basis) {
     return w >= kMaxWindow ? kMaxWindow : static_cast<int>(w);
 }
 
-void ClipLimiter::configure(bool enabled, double basis, double releaseMs, double ceilingDb,
-                            double driveDb, double soft, bool post) {
+void ClipLimiter::configure(bool enabled, double basis, double releaseMs, double ceilingDb, double driveDb, double soft,
+                            bool post) {
     clipEnabled = enabled;
     const int w = windowFor(basis);
     holdSize = nextPowerOfTwo(w);

@@ -9,9 +9,9 @@
 
 class ClipLimiter {
 public:
-    static constexpr int kMaxWindow = 4096;     // largest window W in samples
-    static constexpr int kHoldCapacity = 4096;  // hold levels of 1, 2, 4 ... 2048 entries
-    static constexpr int kRingSize = 8192;      // smoothing and delay rings
+    static constexpr int kMaxWindow = 4096;    // largest window W in samples
+    static constexpr int kHoldCapacity = 4096; // hold levels of 1, 2, 4 ... 2048 entries
+    static constexpr int kRingSize = 8192;     // smoothing and delay rings
     static constexpr int kRingMask = kRingSize - 1;
 
     ClipLimiter();
@@ -21,8 +21,8 @@ public:
 
     // enabled, basis 0..1, release in ms, ceiling and drive in dB, softness 0..1, post.
     // Non-finite values fall back to the neutral setting (0, or the ceiling at 0 dB).
-    void configure(bool enabled, double basis, double releaseMs, double ceilingDb,
-                   double driveDb, double soft, bool post);
+    void configure(bool enabled, double basis, double releaseMs, double ceilingDb, double driveDb, double soft,
+                   bool post);
     // The rate the release time is taken at (the host rate).
     void setRate(double rate);
     // Clears the signal history: gain back to 1, rings silent.

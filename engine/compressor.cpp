@@ -57,8 +57,7 @@ EQ* compressor::getFilter(int index) {
     }
 }
 
-int compressor::latencyFor(bool oversampling, int lookahead, bool clipEnabled, int clipWindow,
-                           int split) {
+int compressor::latencyFor(bool oversampling, int lookahead, bool clipEnabled, int clipWindow, int split) {
     int latency = oversampling ? kOversampleLatency : 0;
     latency += std::clamp(lookahead, 0, kMaxLookahead);
     if (clipEnabled)
@@ -69,8 +68,8 @@ int compressor::latencyFor(bool oversampling, int lookahead, bool clipEnabled, i
 }
 
 int compressor::getLatency() const {
-    return latencyFor(oversample, lookaheadSamples, clipLimiter.clipEnabled,
-                      clipLimiter.clipWindow, splitMode.load(kRelaxed));
+    return latencyFor(oversample, lookaheadSamples, clipLimiter.clipEnabled, clipLimiter.clipWindow,
+                      splitMode.load(kRelaxed));
 }
 
 // --- ramps ----------------------------------------------------------------------------------
@@ -86,8 +85,8 @@ void compressor::startRamp(double* target, double newTarget, double* step, int* 
 }
 
 void compressor::updateOutputGain() {
-    startRamp(&rampTarget[kRampOutputGain], makeupGain * outputGainFactor,
-              &rampStep[kRampOutputGain], &rampCount[kRampOutputGain]);
+    startRamp(&rampTarget[kRampOutputGain], makeupGain * outputGainFactor, &rampStep[kRampOutputGain],
+              &rampCount[kRampOutputGain]);
 }
 
 void compressor::setTrimGain(double inputTrimDb, double gainDb) {
@@ -100,12 +99,10 @@ void compressor::setTrimGain(double inputTrimDb, double gainDb) {
 }
 
 void compressor::setMix(double wetDryPct, double splitMixPct, double outputTrimDb) {
-    startRamp(&rampTarget[kRampSplitMix], splitMixPct / 100.0, &rampStep[kRampSplitMix],
-              &rampCount[kRampSplitMix]);
+    startRamp(&rampTarget[kRampSplitMix], splitMixPct / 100.0, &rampStep[kRampSplitMix], &rampCount[kRampSplitMix]);
     startRamp(&rampTarget[kRampOutputTrim], dbToGain(outputTrimDb), &rampStep[kRampOutputTrim],
               &rampCount[kRampOutputTrim]);
-    startRamp(&rampTarget[kRampWetDry], wetDryPct / 100.0, &rampStep[kRampWetDry],
-              &rampCount[kRampWetDry]);
+    startRamp(&rampTarget[kRampWetDry], wetDryPct / 100.0, &rampStep[kRampWetDry], &rampCount[kRampWetDry]);
 }
 
 void compressor::fillBlock(int r, int frames) {
@@ -120,8 +117,8 @@ void compressor::fillBlock(int r, int frames) {
 
 // --- clip limiter ---------------------------------------------------------------------------
 
-void compressor::setClipLimiter(bool enabled, double basis, double releaseMs, double ceilingDb,
-                                double driveDb, double soft, bool post) {
+void compressor::setClipLimiter(bool enabled, double basis, double releaseMs, double ceilingDb, double driveDb,
+                                double soft, bool post) {
     clipLimiter.configure(enabled, basis, releaseMs, ceilingDb, driveDb, soft, post);
     if (!enabled)
         clipGainReading.store(1.0f, kRelaxed);
@@ -235,9 +232,8 @@ void storeHistory(std::atomic<float>* ring, const double* src, int count, int st
 
 } // namespace
 
-int compressor::writeHistory(std::atomic<float>* ringA, std::atomic<float>* ringB,
-                             const double* srcA, const double* srcB, int position, int frames,
-                             int decimation) {
+int compressor::writeHistory(std::atomic<float>* ringA, std::atomic<float>* ringB, const double* srcA,
+                             const double* srcB, int position, int frames, int decimation) {
     const int n = std::max(decimation, 1);
     position &= HistoryRing::kMask;
     int remaining = frames;
@@ -256,8 +252,7 @@ int compressor::writeHistory(std::atomic<float>* ringA, std::atomic<float>* ring
     return position;
 }
 
-int compressor::delayLine(double* buffer, double* ring, int frames, int mask, int delay,
-                          int position) {
+int compressor::delayLine(double* buffer, double* ring, int frames, int mask, int delay, int position) {
     const int size = mask + 1;
     delay = std::clamp(delay, 0, size);
     int w = position & mask;
@@ -291,12 +286,11 @@ int compressor::delayLine(double* buffer, double* ring, int frames, int mask, in
     return w;
 }
 
-void compressor::processBlockEntry(float** inputs, float** outputs, int frames, int mainChannels,
-                                   int sideChannels) {
+void compressor::processBlockEntry(float** inputs, float** outputs, int frames, int mainChannels, int sideChannels) {
     process(inputs, outputs, frames, mainChannels, sideChannels);
 }
 
-void compressor::processBlockDoubleEntry(double** inputs, double** outputs, int frames,
-                                         int mainChannels, int sideChannels) {
+void compressor::processBlockDoubleEntry(double** inputs, double** outputs, int frames, int mainChannels,
+                                         int sideChannels) {
     processDouble(inputs, outputs, frames, mainChannels, sideChannels);
 }

@@ -110,19 +110,15 @@ public:
     // Latency for a set of settings, as getLatency gives it for the same settings: 246 with
     // oversampling, the look-ahead (0..8192), the clip window (0..4096) while the clip limiter is
     // enabled, 1024 in a split mode (1 or 2).
-    static int latencyFor(bool oversample, int lookaheadSamples, bool clipEnabled, int clipWindow,
-                          int splitMode);
+    static int latencyFor(bool oversample, int lookaheadSamples, bool clipEnabled, int clipWindow, int splitMode);
 
     // One block: inputs holds mainChannels (1 or 2) main pointers followed by sideChannels key
     // pointers, outputs mainChannels pointers; inputs may be the outputs. A null input reads as
     // silence, a null output is skipped; non-finite samples enter as 0. frames <= 0 does nothing.
     void process(float** inputs, float** outputs, int frames, int mainChannels, int sideChannels);
-    void processDouble(double** inputs, double** outputs, int frames, int mainChannels,
-                       int sideChannels);
-    void processBlockEntry(float** inputs, float** outputs, int frames, int mainChannels,
-                           int sideChannels);
-    void processBlockDoubleEntry(double** inputs, double** outputs, int frames, int mainChannels,
-                                 int sideChannels);
+    void processDouble(double** inputs, double** outputs, int frames, int mainChannels, int sideChannels);
+    void processBlockEntry(float** inputs, float** outputs, int frames, int mainChannels, int sideChannels);
+    void processBlockDoubleEntry(double** inputs, double** outputs, int frames, int mainChannels, int sideChannels);
 
     // Input trim and output gain in dB; the output-gain ramp aims at makeupGain * 10^(gainDb/20).
     void setTrimGain(double inputTrimDb, double gainDb);
@@ -143,34 +139,30 @@ public:
 
     // Writes every decimation-th sample of srcA/srcB (null: zeros) at position; returns the
     // new position. A tail shorter than one step is dropped.
-    static int writeHistory(std::atomic<float>* ringA, std::atomic<float>* ringB,
-                            const double* srcA, const double* srcB, int position, int frames,
-                            int decimation);
+    static int writeHistory(std::atomic<float>* ringA, std::atomic<float>* ringB, const double* srcA,
+                            const double* srcB, int position, int frames, int decimation);
 
     // Detector configuration; each writes both channels alike. setRatio reads the channels'
     // expanderOffset, so that is written first. Non-finite values never reach the channels.
-    void setRatio(double ratio, double expansion, double kneeDb, bool invertRatio,
-                  bool invertExpansion);
+    void setRatio(double ratio, double expansion, double kneeDb, bool invertRatio, bool invertExpansion);
     void setDepthCeiling(double depthDb, double ceilingDb, double curve);
     void setHysteresis(double db);
-    void setTimingShape(bool coupled, double attackType, double releaseType, bool arOrder,
-                        double curveLaw);
+    void setTimingShape(bool coupled, double attackType, double releaseType, bool arOrder, double curveLaw);
     // Recomputes the detectors' coefficients from detectorSettings at the effective rate
     // (the host rate, doubled while oversampling).
     void updateTiming();
 
     // basis and soft 0..1 (the percentages / 100), times in ms, levels in dB.
-    void setClipLimiter(bool enabled, double basis, double releaseMs, double ceilingDb,
-                        double driveDb, double soft, bool post);
+    void setClipLimiter(bool enabled, double basis, double releaseMs, double ceilingDb, double driveDb, double soft,
+                        bool post);
 
     // Update side: band settings, designs, the split mode (0 Off, 1 PL, 2 Split).
-    void setMainFilters(bool lpfOn, double lpfFreq, int32_t lpfSlope, bool hpfOn, double hpfFreq,
-                        int32_t hpfSlope, int32_t splitMode);
+    void setMainFilters(bool lpfOn, double lpfFreq, int32_t lpfSlope, bool hpfOn, double hpfFreq, int32_t hpfSlope,
+                        int32_t splitMode);
     void setDryFilter(double freq, int32_t slope);
-    void setSidechainFilters(bool active, bool hpfOn, double hpfFreq, int32_t hpfSlope,
-                             bool hpfShelf, double hpfGain, double bellGain, double bellFreq,
-                             double bellQ, bool lpfOn, double lpfFreq, int32_t lpfSlope,
-                             bool lpfShelf, double lpfGain);
+    void setSidechainFilters(bool active, bool hpfOn, double hpfFreq, int32_t hpfSlope, bool hpfShelf, double hpfGain,
+                             double bellGain, double bellFreq, double bellQ, bool lpfOn, double lpfFreq,
+                             int32_t lpfSlope, bool lpfShelf, double lpfGain);
     // Designs the 2048-tap linear-phase kernel from the main filters' prototypes at the host
     // rate and hands it to the convolver.
     void designLinearPhaseFilter();
@@ -180,8 +172,7 @@ public:
     void processClipLimiter(double** buffers, int frames, int channels);
     // In-place ring delay: buffer comes out delayed by delay (0 .. mask+1) samples; the ring
     // records it either way. Returns (position + frames) & mask.
-    static int delayLine(double* buffer, double* ring, int frames, int mask, int delay,
-                         int position);
+    static int delayLine(double* buffer, double* ring, int frames, int mask, int delay, int position);
     // Renders ramp r into rampBuf for frames samples and advances it.
     void fillBlock(int r, int frames);
 
@@ -284,8 +275,7 @@ private:
     struct OutputTarget;
 
     template <class Sample>
-    void runBlock(Sample** inputs, Sample** outputs, int frames, int mainChannels,
-                  int sideChannels);
+    void runBlock(Sample** inputs, Sample** outputs, int frames, int mainChannels, int sideChannels);
     void beginBlock(int channels, int sideChannels, bool haveInputs);
     void clearStaleState();
     void processCore(int frames, const OutputTarget& out);
@@ -313,8 +303,8 @@ private:
     void addMainNoise(int frames);
     void addKeyNoise(int frames);
     void guardDetectorFields();
-    void designLinearPhaseIfChanged(bool lpfOn, double lpfFreq, int32_t lpfSlope, bool hpfOn,
-                                    double hpfFreq, int32_t hpfSlope);
+    void designLinearPhaseIfChanged(bool lpfOn, double lpfFreq, int32_t lpfSlope, bool hpfOn, double hpfFreq,
+                                    int32_t hpfSlope);
 
     static constexpr size_t kBuffersPerFrame = kMaxChannels * 8 + 1 + 4;
     std::unique_ptr<double[]> bufferStore;

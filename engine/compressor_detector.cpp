@@ -11,9 +11,7 @@
 namespace {
 
 // A time or rate in the settings: finite and not negative, else the default.
-inline double timeOr(double x, double fallback) {
-    return std::isfinite(x) && x >= 0.0 ? x : fallback;
-}
+inline double timeOr(double x, double fallback) { return std::isfinite(x) && x >= 0.0 ? x : fallback; }
 
 DetectorSettings sanitized(const DetectorSettings& s) {
     const DetectorSettings d;
@@ -41,16 +39,11 @@ DetectorSettings sanitized(const DetectorSettings& s) {
 
 } // namespace
 
-double compressor::getTransferLevel(double inputDb) {
-    return detectors[0].getTransferLevel(inputDb);
-}
+double compressor::getTransferLevel(double inputDb) { return detectors[0].getTransferLevel(inputDb); }
 
-void compressor::getTimeResponse(double* out, int count) {
-    detectors[0].getTimeResponse(out, count);
-}
+void compressor::getTimeResponse(double* out, int count) { detectors[0].getTimeResponse(out, count); }
 
-void compressor::setRatio(double ratio, double expansion, double kneeDb, bool invertRatio,
-                          bool invertExpansion) {
+void compressor::setRatio(double ratio, double expansion, double kneeDb, bool invertRatio, bool invertExpansion) {
     ratio = finiteOr(ratio, 0.0);
     expansion = finiteOr(expansion, 0.0);
     kneeDb = std::max(finiteOr(kneeDb, 0.0), 0.0);
@@ -74,8 +67,7 @@ void compressor::setHysteresis(double db) {
         d.setHysteresis(db);
 }
 
-void compressor::setTimingShape(bool coupled, double attackType, double releaseType,
-                                bool arOrder, double curveLaw) {
+void compressor::setTimingShape(bool coupled, double attackType, double releaseType, bool arOrder, double curveLaw) {
     attackType = std::clamp(finiteOr(attackType, 0.0), 0.0, 1.0);
     releaseType = std::clamp(finiteOr(releaseType, 0.0), 0.0, 1.0);
     curveLaw = std::clamp(finiteOr(curveLaw, 0.0), 0.0, 1.0);
@@ -96,8 +88,7 @@ void compressor::updateTiming() {
 // is not finite is put back to neutral before a block can use it.
 void compressor::guardDetectorFields() {
     for (DetectorChannel& d : detectors) {
-        if (!std::isfinite(d.thresholdGain) || !(d.thresholdGain > 0.0) ||
-            !std::isfinite(d.thresholdDb))
+        if (!std::isfinite(d.thresholdGain) || !(d.thresholdGain > 0.0) || !std::isfinite(d.thresholdDb))
             d.setThreshold(0.0);
         d.analogKnee = finiteOr(d.analogKnee, 0.0);
         d.bleed = finiteOr(d.bleed, 0.0);

@@ -36,8 +36,8 @@ void applyPrototype(const EQ& band, double* spectrum, int n, double rate) {
 
 // --- update side ----------------------------------------------------------------------------
 
-void compressor::setMainFilters(bool lpfOn, double lpfFreq, int32_t lpfSlope, bool hpfOn,
-                                double hpfFreq, int32_t hpfSlope, int32_t split) {
+void compressor::setMainFilters(bool lpfOn, double lpfFreq, int32_t lpfSlope, bool hpfOn, double hpfFreq,
+                                int32_t hpfSlope, int32_t split) {
     lpfFreq = finiteOr(lpfFreq, mainLPF[0].getFrequency());
     hpfFreq = finiteOr(hpfFreq, mainHPF[0].getFrequency());
     for (int ch = 0; ch < kMaxChannels; ++ch) {
@@ -54,8 +54,8 @@ void compressor::setMainFilters(bool lpfOn, double lpfFreq, int32_t lpfSlope, bo
     splitMode.store(split, std::memory_order_relaxed);
 }
 
-void compressor::designLinearPhaseIfChanged(bool lpfOn, double lpfFreq, int32_t lpfSlope,
-                                            bool hpfOn, double hpfFreq, int32_t hpfSlope) {
+void compressor::designLinearPhaseIfChanged(bool lpfOn, double lpfFreq, int32_t lpfSlope, bool hpfOn, double hpfFreq,
+                                            int32_t hpfSlope) {
     LinearPhaseMemo& m = linearPhaseMemo;
     if (m.lpfOn == lpfOn && m.hpfOn == hpfOn && m.lpfFreq == lpfFreq && m.hpfFreq == hpfFreq &&
         m.lpfSlope == lpfSlope && m.hpfSlope == hpfSlope && m.rate == baseRate)
@@ -71,10 +71,9 @@ void compressor::setDryFilter(double freq, int32_t slope) {
     }
 }
 
-void compressor::setSidechainFilters(bool active, bool hpfOn, double hpfFreq, int32_t hpfSlope,
-                                     bool hpfShelf, double hpfGain, double bellGain,
-                                     double bellFreq, double bellQ, bool lpfOn, double lpfFreq,
-                                     int32_t lpfSlope, bool lpfShelf, double lpfGain) {
+void compressor::setSidechainFilters(bool active, bool hpfOn, double hpfFreq, int32_t hpfSlope, bool hpfShelf,
+                                     double hpfGain, double bellGain, double bellFreq, double bellQ, bool lpfOn,
+                                     double lpfFreq, int32_t lpfSlope, bool lpfShelf, double lpfGain) {
     for (int ch = 0; ch < kMaxChannels; ++ch) {
         ZOvevazoEQ& lpf = scLPF[ch];
         setBand(lpf, !(active && lpfOn), lpfShelf ? kEQTypeHighShelf : kEQTypeLPF,
@@ -150,10 +149,8 @@ void compressor::processMainFilters(int frames, int channels) {
         constexpr int mask = kSplitDelaySize - 1;
         for (int ch = 0; ch < channels; ++ch) {
             std::copy_n(wetBuf[ch], frames, splitBuf[ch]);
-            delayLine(splitBuf[ch], splitDelayRings[ch], frames, mask, kConvolverLength / 2,
-                      splitDelayPos);
-            delayLine(mainBuf[ch], splitDelayRings[2 + ch], frames, mask, kConvolverLength / 2,
-                      splitDelayPos);
+            delayLine(splitBuf[ch], splitDelayRings[ch], frames, mask, kConvolverLength / 2, splitDelayPos);
+            delayLine(mainBuf[ch], splitDelayRings[2 + ch], frames, mask, kConvolverLength / 2, splitDelayPos);
         }
         firConvolver->processBlock(wetBuf[0], channels > 1 ? wetBuf[1] : nullptr, frames);
         if (block.splitMode == kSplitBand)

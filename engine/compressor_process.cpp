@@ -79,8 +79,7 @@ void decodeMidSide(double* a, double* b, int frames) {
 
 // The two detector keys from the signed keys: weighted magnitudes, summed or the larger.
 template <bool Peak1, bool Peak2>
-void detectorMatrix(double* k1, double* k2, int frames, double m11, double m12, double m21,
-                    double m22) {
+void detectorMatrix(double* k1, double* k2, int frames, double m11, double m12, double m21, double m22) {
     for (int i = 0; i < frames; ++i) {
         const double a = std::fabs(k1[i]), b = std::fabs(k2[i]);
         k1[i] = Peak1 ? std::max(a * m11, b * m12) : a * m11 + b * m12;
@@ -127,19 +126,16 @@ struct compressor::OutputTarget {
     }
 };
 
-void compressor::process(float** inputs, float** outputs, int frames, int mainChannels,
-                         int sideChannels) {
+void compressor::process(float** inputs, float** outputs, int frames, int mainChannels, int sideChannels) {
     runBlock(inputs, outputs, frames, mainChannels, sideChannels);
 }
 
-void compressor::processDouble(double** inputs, double** outputs, int frames, int mainChannels,
-                               int sideChannels) {
+void compressor::processDouble(double** inputs, double** outputs, int frames, int mainChannels, int sideChannels) {
     runBlock(inputs, outputs, frames, mainChannels, sideChannels);
 }
 
 template <class Sample>
-void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mainChannels,
-                          int sideChannels) {
+void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mainChannels, int sideChannels) {
     if (frames <= 0 || mainChannels <= 0 || !outputs)
         return;
     const int channels = std::min(mainChannels, kMaxChannels);
@@ -181,8 +177,7 @@ void compressor::beginBlock(int channels, int sideChannels, bool haveInputs) {
     b.lookahead = std::clamp(lookaheadSamples, 0, kMaxLookahead);
     b.clipPre = clipLimiter.clipEnabled && !clipLimiter.clipPost;
     b.clipPost = clipLimiter.clipEnabled && clipLimiter.clipPost && b.listen == kListenOut;
-    b.latency = latencyFor(b.oversample, b.lookahead, clipLimiter.clipEnabled,
-                           clipLimiter.clipWindow, b.splitMode);
+    b.latency = latencyFor(b.oversample, b.lookahead, clipLimiter.clipEnabled, clipLimiter.clipWindow, b.splitMode);
     b.decimation = std::clamp(historyDecimation, 1, kMaxHistoryDecimation);
     for (int ch = 0; ch < kMaxChannels; ++ch)
         b.channelBypass[ch] = ch < channels && channelBypass[ch];
@@ -618,9 +613,9 @@ void compressor::processChannelGain(int ch, int frames, bool gainMoving) {
 
     std::atomic<int>& gainPos = history.positions[2 + ch];
     const auto writeGainHistory = [&] {
-        gainPos.store(writeHistory(history.rings[4 + ch], nullptr, key, nullptr,
-                                   gainPos.load(kRelaxed), frames, b.decimation),
-                      kRelaxed);
+        gainPos.store(
+            writeHistory(history.rings[4 + ch], nullptr, key, nullptr, gainPos.load(kRelaxed), frames, b.decimation),
+            kRelaxed);
     };
     const double gain = rampTarget[kRampOutputGain];
 

@@ -94,9 +94,8 @@ struct CurveShape {
 };
 
 CurveShape curveOf(const DetectorChannel& ch) {
-    return {ch.knee,      ch.expanderOffset, ch.ratioSlope,   ch.expansionSlope,
-            ch.kneeRatio, ch.kneeExpansion,  ch.ceiling,      ch.ceilingUpper,
-            ch.ceilingLower, ch.ceilingInvSpan, ch.depth};
+    return {ch.knee,    ch.expanderOffset, ch.ratioSlope,   ch.expansionSlope, ch.kneeRatio, ch.kneeExpansion,
+            ch.ceiling, ch.ceilingUpper,   ch.ceilingLower, ch.ceilingInvSpan, ch.depth};
 }
 
 // Gain change in dB (positive = reduction) for levels g dB over the threshold. Every piece of
@@ -106,13 +105,11 @@ CurveShape curveOf(const DetectorChannel& ch) {
 [[gnu::always_inline]] inline Double2 gainChange(const CurveShape& c, Double2 g) {
     const Double2 zero = splat(0.0), knee = splat(c.knee);
     const Double2 fromLower = g + c.knee, toUpper = g - c.knee;
-    Double2 ratioSide = g >= knee        ? g * c.ratioSlope
-                        : g >= -knee     ? c.kneeRatio * fromLower * fromLower
-                                         : zero;
-    Double2 expansionSide = g >= knee                 ? zero
-                            : g >= -knee              ? c.kneeExpansion * toUpper * toUpper
-                            : g <= splat(-c.offset)   ? (c.offset + g) * c.expansionSlope
-                                                      : zero;
+    Double2 ratioSide = g >= knee ? g * c.ratioSlope : g >= -knee ? c.kneeRatio * fromLower * fromLower : zero;
+    Double2 expansionSide = g >= knee               ? zero
+                            : g >= -knee            ? c.kneeExpansion * toUpper * toUpper
+                            : g <= splat(-c.offset) ? (c.offset + g) * c.expansionSlope
+                                                    : zero;
     // Soft ceiling on the size of the ratio side: the straight line up to the lower bound,
     // then a parabola that reaches the ceiling with slope 0 at the upper bound; the sign is
     // put back afterwards (it flips whenever the level crosses the threshold).
@@ -134,8 +131,8 @@ CurveShape curveOf(const DetectorChannel& ch) {
 // a finite offset, depth not negative, ceiling curve 0): the ratio line above the threshold,
 // cut at the ceiling. gainChange gives the same there; the + 0.0 is its expansion side of +0.
 bool isPlain(const CurveShape& c) {
-    return c.knee == 0.0 && c.expansionSlope == 0.0 && std::isfinite(c.offset) &&
-           c.depth >= 0.0 && c.ceilingUpper == c.ceiling && c.ceilingLower == c.ceiling;
+    return c.knee == 0.0 && c.expansionSlope == 0.0 && std::isfinite(c.offset) && c.depth >= 0.0 &&
+           c.ceilingUpper == c.ceiling && c.ceilingLower == c.ceiling;
 }
 
 [[gnu::always_inline]] inline Double2 plainGainChange(const CurveShape& c, Double2 g) {
@@ -205,14 +202,10 @@ struct SmootherStates {
 
 // One-pole step of s toward y at k, s + k*(y - s), written so that only one multiply and
 // one add depend on the previous state: these states are the recursive part of the chain.
-[[gnu::always_inline]] inline double moveToward(double s, double y, double k) {
-    return s * (1.0 - k) + k * y;
-}
+[[gnu::always_inline]] inline double moveToward(double s, double y, double k) { return s * (1.0 - k) + k * y; }
 
 // The same step with keep = 1 - k given.
-[[gnu::always_inline]] inline double moveToward(double s, double y, double k, double keep) {
-    return s * keep + k * y;
-}
+[[gnu::always_inline]] inline double moveToward(double s, double y, double k, double keep) { return s * keep + k * y; }
 
 // Which parts of the element a loop needs, as compile-time constants: one instance of each
 // smoothing loop per arrangement of the stages, with or without the slow stage of automatic
@@ -243,8 +236,8 @@ struct Stages {
 }
 
 template <class S>
-[[gnu::always_inline]] inline double releaseStage(double y, double& q, double& s,
-                                                  const DomainCoeffs& k, double releaseType) {
+[[gnu::always_inline]] inline double releaseStage(double y, double& q, double& s, const DomainCoeffs& k,
+                                                  double releaseType) {
     if constexpr (S::slow) {
         // y >= s + q, written so that a steady input, for which q was set to y - s, compares
         // equal instead of looking like a fall whenever s + (y - s) rounds above y.
@@ -259,8 +252,7 @@ template <class S>
         }
         s = flushState(s);
     } else {
-        q = y >= q ? y
-                   : std::max(y, moveToward(q, releaseTarget(y, releaseType), k.release, k.releaseKeep));
+        q = y >= q ? y : std::max(y, moveToward(q, releaseTarget(y, releaseType), k.release, k.releaseKeep));
     }
     q = flushState(q);
     return q + s;
@@ -269,8 +261,7 @@ template <class S>
 // Attack stage: one pole at a; a falling input is let through by the share attackType (with
 // share 0 that second step would leave p as it is).
 template <class S>
-[[gnu::always_inline]] inline void attackStage(double y, double& p, const DomainCoeffs& k,
-                                               const SmootherShape& shape) {
+[[gnu::always_inline]] inline void attackStage(double y, double& p, const DomainCoeffs& k, const SmootherShape& shape) {
     p = moveToward(p, y, k.attack, k.attackKeep);
     if constexpr (S::attackType) {
         if (p > y)
@@ -281,8 +272,8 @@ template <class S>
 
 // The attack/release element; see DetectorChannel::smooth.
 template <class S>
-[[gnu::always_inline]] inline double smoothStep(const SmootherShape& shape, double x,
-                                                SmootherStates& st, const DomainCoeffs& k) {
+[[gnu::always_inline]] inline double smoothStep(const SmootherShape& shape, double x, SmootherStates& st,
+                                                const DomainCoeffs& k) {
     if constexpr (S::order == StageOrder::kCoupled) {
         // One stage: a rise charges the slow part and moves the fast part at the attack rate
         // (less the attack-type share of the release); a fall is the release stage.
@@ -322,9 +313,8 @@ template <class F>
 void withStages(const SmootherShape& shape, bool slow, F&& f) {
     const auto withOrder = [&](auto order) {
         withBool(slow, [&](auto withSlow) {
-            withBool(shape.attackType != 0.0, [&](auto withAttackType) {
-                f(Stages<order, withSlow, withAttackType>{});
-            });
+            withBool(shape.attackType != 0.0,
+                     [&](auto withAttackType) { f(Stages<order, withSlow, withAttackType>{}); });
         });
     };
     switch (shape.order) {
@@ -383,12 +373,10 @@ BlockSettings blockSettings(const DetectorChannel& ch) {
     b.firScale1 = b.firOn ? 4.0 / (3.0 * firN) : 0.0;
     b.firScale2 = b.firOn ? 4.0 / firN : 0.0;
     b.shape = shapeOf(ch);
-    b.levelK = domainCoeffs(ch.attackCoeffScaled, ch.releaseCoeffScaled, ch.autoReleaseLongCoeff,
-                            ch.autoReleaseScale);
-    b.gainK = domainCoeffs(ch.attackCoeff, ch.releaseCoeff, ch.autoReleaseLongCoeff,
-                           ch.autoReleaseScale);
-    b.slowStage = !(ch.autoReleaseLongCoeff == 1.0 && ch.autoReleaseScale == 0.0 &&
-                    ch.levelSlow == 0.0 && ch.gainSlow == 0.0);
+    b.levelK = domainCoeffs(ch.attackCoeffScaled, ch.releaseCoeffScaled, ch.autoReleaseLongCoeff, ch.autoReleaseScale);
+    b.gainK = domainCoeffs(ch.attackCoeff, ch.releaseCoeff, ch.autoReleaseLongCoeff, ch.autoReleaseScale);
+    b.slowStage =
+        !(ch.autoReleaseLongCoeff == 1.0 && ch.autoReleaseScale == 0.0 && ch.levelSlow == 0.0 && ch.gainSlow == 0.0);
     b.levelWeight = ch.levelWeight;
     b.gainWeight = ch.gainWeight;
     // c + (I - c)*0 is c: the smoothed level does not reach the output, but its states must
@@ -434,8 +422,8 @@ void keyMagnitudes(const double* key, double* level, int n) {
 
 // The transient shaper's followers of the key magnitudes a. (Settings are copied into locals
 // in the loops: stores through the buffers could reach them as far as the compiler knows.)
-void followers(const BlockSettings& b, const double* a, ChunkBuffers& buf, double& peakState,
-               double& attackState, double& sustainState, int n) {
+void followers(const BlockSettings& b, const double* a, ChunkBuffers& buf, double& peakState, double& attackState,
+               double& sustainState, int n) {
     const double peakK = b.peakK, attackK = b.attackK, sustainK = b.sustainK;
     const double peakKeep = 1.0 - peakK, attackKeep = 1.0 - attackK;
     double peak = peakState, attack = attackState, sustain = sustainState;
@@ -487,8 +475,7 @@ void writeRing(const double* src, double* ring, int mask, int start, int count) 
 // 2^(j+1) samples. The last level looks back by less (its read offset), which trims the span
 // to the hold length. Worked level by level over the chunk, the look-backs are plain copies
 // and the maxima run on pairs.
-void runningMaximum(const BlockSettings& b, double* level, double* scratch, double* cascade,
-                    int& holdPos, int n) {
+void runningMaximum(const BlockSettings& b, double* level, double* scratch, double* cascade, int& holdPos, int n) {
     const int levels = b.holdLevels, pos = holdPos;
     double* in = level;
     double* out = scratch;
@@ -500,9 +487,7 @@ void runningMaximum(const BlockSettings& b, double* level, double* scratch, doub
         const int fromRing = std::min(back, n);
         readRing(ring, mask, pos - back, out, fromRing);
         std::copy_n(in, n - fromRing, out + fromRing);
-        forPairs(n, [&](int i, auto lanes) {
-            lanes.store(out + i, laneMax(lanes.load(out + i), lanes.load(in + i)));
-        });
+        forPairs(n, [&](int i, auto lanes) { lanes.store(out + i, laneMax(lanes.load(out + i), lanes.load(in + i))); });
         const int kept = std::min(size, n);
         writeRing(in + n - kept, ring, mask, pos + n - kept, kept);
         std::swap(in, out);
@@ -516,8 +501,8 @@ void runningMaximum(const BlockSettings& b, double* level, double* scratch, doub
 // the side of the threshold feeds back into the next sample, so then the dB level over the
 // threshold is taken here too.
 template <class S, bool kSmooth, bool kHysteresis>
-void levelSmoothing(const BlockSettings& b, const double* level, double* chain,
-                    SmootherStates& states, bool& wasAbove, int n) {
+void levelSmoothing(const BlockSettings& b, const double* level, double* chain, SmootherStates& states, bool& wasAbove,
+                    int n) {
     // Settings in locals too: the stores to chain could reach them as far as the compiler knows.
     const SmootherShape shape = b.shape;
     const DomainCoeffs k = b.levelK;
@@ -548,8 +533,7 @@ void levelSmoothing(const BlockSettings& b, const double* level, double* chain,
 enum class CurveInput { kLevel, kRelativeLevel, kDbOverThreshold };
 
 template <bool kPlain>
-void staticCurveWith(const BlockSettings& b, CurveInput input, const double* level,
-                     double* chain, int n) {
+void staticCurveWith(const BlockSettings& b, CurveInput input, const double* level, double* chain, int n) {
     const CurveShape curve = b.curve;
     const double scale = b.hysteresisUp * b.threshold, analogKnee = b.analogKnee, bleed = b.bleed;
     const auto change = [&](Double2 overDb) {
@@ -569,15 +553,12 @@ void staticCurveWith(const BlockSettings& b, CurveInput input, const double* lev
         });
         break;
     case CurveInput::kDbOverThreshold:
-        forPairs(n, [&](int i, auto lanes) {
-            lanes.store(chain + i, change(lanes.load(chain + i)));
-        });
+        forPairs(n, [&](int i, auto lanes) { lanes.store(chain + i, change(lanes.load(chain + i))); });
         break;
     }
 }
 
-void staticCurve(const BlockSettings& b, CurveInput input, const double* level, double* chain,
-                 int n) {
+void staticCurve(const BlockSettings& b, CurveInput input, const double* level, double* chain, int n) {
     if (isPlain(b.curve))
         staticCurveWith<true>(b, input, level, chain, n);
     else
@@ -587,8 +568,8 @@ void staticCurve(const BlockSettings& b, CurveInput input, const double* level, 
 // Gain-domain smoothing of the gain changes in place; kLevelToo runs the unused level
 // smoother alongside (two independent recursions overlap in one loop).
 template <class S, bool kLevelToo>
-void gainSmoothing(const BlockSettings& b, double* chain, const double* level,
-                   SmootherStates& gainStates, SmootherStates& levelStates, int n) {
+void gainSmoothing(const BlockSettings& b, double* chain, const double* level, SmootherStates& gainStates,
+                   SmootherStates& levelStates, int n) {
     const SmootherShape shape = b.shape;
     const DomainCoeffs gainK = b.gainK, levelK = b.levelK;
     const double weight = b.gainWeight;
@@ -605,14 +586,11 @@ void gainSmoothing(const BlockSettings& b, double* chain, const double* level,
 
 // Gain changes in dB to linear gains, in place.
 void toLinear(double* chain, int n) {
-    forPairs(n, [&](int i, auto lanes) {
-        lanes.store(chain + i, fastExp(-lanes.load(chain + i) * kNeperPerDb));
-    });
+    forPairs(n, [&](int i, auto lanes) { lanes.store(chain + i, fastExp(-lanes.load(chain + i) * kNeperPerDb)); });
 }
 
 // FIR smoothing: two cascaded moving averages of the gains, then the VCA smoothing, into out.
-void firAndVca(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out,
-               int n) {
+void firAndVca(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out, int n) {
     constexpr int kMask = DetectorChannel::kFirMask;
     const int lag1 = b.firLag1, lag2 = b.firLag2;
     const double scale1 = b.firScale1, scale2 = b.firScale2, vcaK = b.vcaK;
@@ -641,8 +619,7 @@ void firAndVca(const BlockSettings& b, DetectorChannel& ch, const double* gain, 
 // Without FIR smoothing: the gains go into the first ring all the same (switching the
 // smoothing on then starts from the present gain rather than from whatever the ring held),
 // then the VCA smoothing into out.
-void vcaOnly(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out,
-             int n) {
+void vcaOnly(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out, int n) {
     constexpr int kMask = DetectorChannel::kFirMask;
     writeRing(gain, ch.firRing1, kMask, ch.firPos1, n);
     ch.firPos1 = (ch.firPos1 + n) & kMask;
@@ -691,8 +668,7 @@ void DetectorChannel::setThreshold(double db) {
     thresholdGain = dbToGainByNepers(-db);
 }
 
-void DetectorChannel::setRatio(double ratio, double expansion, double kneeDb, bool invertRatio,
-                               bool invertExpansion) {
+void DetectorChannel::setRatio(double ratio, double expansion, double kneeDb, bool invertRatio, bool invertExpansion) {
     double a = ratio;
     if (invertRatio)
         a = a / (a - 2.00001);
@@ -723,8 +699,8 @@ void DetectorChannel::setHysteresis(double db) {
     hysteresisDown = dbToGainByNepers(-db);
 }
 
-void DetectorChannel::setTimingShape(bool coupledOn, double attackTypeShare,
-                                     double releaseTypeShare, bool attackFirst, double curveLaw) {
+void DetectorChannel::setTimingShape(bool coupledOn, double attackTypeShare, double releaseTypeShare, bool attackFirst,
+                                     double curveLaw) {
     coupled = coupledOn ? 1 : 0;
     attackType = attackTypeShare;
     releaseType = releaseTypeShare;
@@ -735,9 +711,9 @@ void DetectorChannel::setTimingShape(bool coupledOn, double attackTypeShare,
     gainWeight = curveLaw > 0.5 ? 2.0 * (1.0 - curveLaw) : 1.0;
 }
 
-void DetectorChannel::setAttackRelease(double attackMs, double releaseMs, double attackScale,
-                                       double releaseScale, bool autoReleaseOn, double shortMs,
-                                       double longMs, double scale, double timeScaleFactor) {
+void DetectorChannel::setAttackRelease(double attackMs, double releaseMs, double attackScale, double releaseScale,
+                                       bool autoReleaseOn, double shortMs, double longMs, double scale,
+                                       double timeScaleFactor) {
     const double r = channelRate;
     timeScale = timeScaleFactor;
     attackCoeff = timeCoeff(attackMs * attackScale, r);
@@ -755,9 +731,8 @@ void DetectorChannel::setAttackRelease(double attackMs, double releaseMs, double
     autoReleaseScale = scale;
 }
 
-void DetectorChannel::setTransientShaper(bool enabled, double attackDb, double sustainDb,
-                                         double envMs, double attackMs, double sustainMs,
-                                         double maxDb) {
+void DetectorChannel::setTransientShaper(bool enabled, double attackDb, double sustainDb, double envMs, double attackMs,
+                                         double sustainMs, double maxDb) {
     const double r = channelRate;
     tsEnabled = enabled;
     tsPeakCoeff = timeCoeff(envMs, r);
@@ -770,8 +745,8 @@ void DetectorChannel::setTransientShaper(bool enabled, double attackDb, double s
 
 void DetectorChannel::updateTiming(const DetectorSettings& s, double rate) {
     channelRate = rate;
-    setAttackRelease(s.attackMs, s.releaseMs, s.attackScale, s.releaseScale, s.autoRelease,
-                     s.autoReleaseShortMs, s.autoReleaseLongMs, s.autoReleaseScale, s.timeScale);
+    setAttackRelease(s.attackMs, s.releaseMs, s.attackScale, s.releaseScale, s.autoRelease, s.autoReleaseShortMs,
+                     s.autoReleaseLongMs, s.autoReleaseScale, s.timeScale);
     rmsCoeff = timeCoeff(s.rmsMs, rate);
     const double vcaSamples = rate / s.vcaHz;
     vcaCoeff = vcaSamples == 0.0 ? 1.0 : 1.0 - std::exp(-2.0 / vcaSamples);
@@ -780,8 +755,7 @@ void DetectorChannel::updateTiming(const DetectorSettings& s, double rate) {
     holdLevels = ceilLog2(holdLength);
     holdOffset = holdSize - holdLength;
     firLength = samplesFor(rate, s.firSmoothMs, kFirCapacity);
-    setTransientShaper(s.tsEnabled, s.tsAttackDb, s.tsSustainDb, s.tsEnvMs, s.tsAttackMs,
-                       s.tsSustainMs, s.tsMaxDb);
+    setTransientShaper(s.tsEnabled, s.tsAttackDb, s.tsSustainDb, s.tsEnvMs, s.tsAttackMs, s.tsSustainMs, s.tsMaxDb);
 }
 
 void DetectorChannel::reset() {
@@ -810,20 +784,18 @@ double DetectorChannel::getTransferLevel(double inputDb) const {
     const double e = dbToGainByNepers(inputDb - thresholdDb);
     // Silence (-inf dB) is taken as the lowest finite level, where the curve still has a
     // value; inf*0 in its straight parts would otherwise give NaN.
-    const double g = std::max(kDbPerNeper * std::log(e + analogKnee) + e * bleed,
-                              std::numeric_limits<double>::lowest());
+    const double g =
+        std::max(kDbPerNeper * std::log(e + analogKnee) + e * bleed, std::numeric_limits<double>::lowest());
     return inputDb - gainChange(curveOf(*this), splat(g))[0];
 }
 
-double DetectorChannel::smooth(double x, double& p, double& q, double& s, double a, double b,
-                               double c, double d) const {
+double DetectorChannel::smooth(double x, double& p, double& q, double& s, double a, double b, double c,
+                               double d) const {
     const SmootherShape shape = shapeOf(*this);
     const DomainCoeffs k = domainCoeffs(a, b, c, d);
     SmootherStates st{p, q, s};
     double result = 0.0;
-    withStages(shape, true, [&](auto stages) {
-        result = smoothStep<decltype(stages)>(shape, x, st, k);
-    });
+    withStages(shape, true, [&](auto stages) { result = smoothStep<decltype(stages)>(shape, x, st, k); });
     p = st.p;
     q = st.q;
     s = st.s;

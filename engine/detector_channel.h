@@ -22,7 +22,7 @@ struct DetectorSettings {
     double autoReleaseScale = 0.79; // share of each fall that charges the slow stage, 0..1
     double timeScale = 1.0;         // factor on the level-domain times, 0.25..4
     bool autoRelease = false;
-    double tsAttackDb = 0.0;  // transient amounts; 0 when the shaper is switched off
+    double tsAttackDb = 0.0; // transient amounts; 0 when the shaper is switched off
     double tsSustainDb = 0.0;
     double tsEnvMs = 50.0;
     double tsAttackMs = 100.0;
@@ -48,19 +48,17 @@ struct DetectorChannel {
     void setThreshold(double thresholdDb);
     // The ratio side of the knee and curve uses the ratio slope; the expansion side starts
     // expanderOffset dB below the threshold, so set expanderOffset before calling this.
-    void setRatio(double ratio, double expansion, double kneeDb, bool invertRatio,
-                  bool invertExpansion);
+    void setRatio(double ratio, double expansion, double kneeDb, bool invertRatio, bool invertExpansion);
     void setDepthCeiling(double depthDb, double ceilingDb, double curve);
     void setHysteresis(double db);
-    void setTimingShape(bool coupledOn, double attackTypeShare, double releaseTypeShare,
-                        bool attackFirst, double curveLaw);
+    void setTimingShape(bool coupledOn, double attackTypeShare, double releaseTypeShare, bool attackFirst,
+                        double curveLaw);
     // All time-derived coefficients from the settings at `rate` (the channel's effective rate).
     void updateTiming(const DetectorSettings& s, double rate);
-    void setAttackRelease(double attackMs, double releaseMs, double attackScale,
-                          double releaseScale, bool autoReleaseOn, double shortMs, double longMs,
-                          double scale, double timeScaleFactor);
-    void setTransientShaper(bool enabled, double attackDb, double sustainDb, double envMs,
-                            double attackMs, double sustainMs, double maxDb);
+    void setAttackRelease(double attackMs, double releaseMs, double attackScale, double releaseScale,
+                          bool autoReleaseOn, double shortMs, double longMs, double scale, double timeScaleFactor);
+    void setTransientShaper(bool enabled, double attackDb, double sustainDb, double envMs, double attackMs,
+                            double sustainMs, double maxDb);
 
     // Clears the signal history; the gain restarts at unity. Settings are kept.
     void reset();
@@ -69,8 +67,7 @@ struct DetectorChannel {
 
     // The attack/release element on x with states P (attack stage), Q (fast release) and
     // S (slow release); a attack, b release, c slow-stage coefficient, d charge share.
-    double smooth(double x, double& p, double& q, double& s, double a, double b, double c,
-                  double d) const;
+    double smooth(double x, double& p, double& q, double& s, double a, double b, double c, double d) const;
 
     // Output level in dB of the static curve for an input level in dB (no hysteresis).
     double getTransferLevel(double inputDb) const;

@@ -19,7 +19,7 @@ double flushState(double v) {
     return (exponent <= 1 || exponent == 0x7FF) ? 0.0 : v;
 }
 
-}  // namespace
+} // namespace
 
 DF1Cascade::DF1Cascade() {
     for (int k = 0; k < kMaxSections; ++k)

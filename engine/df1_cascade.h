@@ -33,7 +33,7 @@ public:
     // Inspection from the thread that processes (tests, diagnostics).
     int32_t getRampCountdown() const { return rampCountdown; }
     int32_t getActiveSections() const { return sectionCount; }
-    void getCurrentCoefficients(double* out) const;  // four sections
+    void getCurrentCoefficients(double* out) const; // four sections
 
 private:
     struct SectionState {
@@ -43,7 +43,7 @@ private:
         BiquadCoeffs sections[kMaxSections];
         int32_t sectionCount = 1;
         int32_t passThrough = 0;
-        bool immediate = false;  // jump to the sections instead of ramping
+        bool immediate = false; // jump to the sections instead of ramping
     };
 
     void publishDesign(const double* sections, bool immediate);

@@ -101,8 +101,8 @@ void EQ::designPrototype(PrototypeSection* out) const {
 float EQ::getMagnitude(float hz, bool ignoreBypass) const {
     const BandSettings s = settings();
     PrototypeSection record[kMaxSections];
-    buildPrototype(record, ignoreBypass ? 0 : s.bypass, s.type, s.frequency, s.gain, s.q, s.shelfSpread,
-                   s.qWarpDb, s.order);
+    buildPrototype(record, ignoreBypass ? 0 : s.bypass, s.type, s.frequency, s.gain, s.q, s.shelfSpread, s.qWarpDb,
+                   s.order);
     return prototypeMagnitude(hz, record, s.order);
 }
 

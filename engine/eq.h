@@ -31,7 +31,7 @@ public:
     virtual void setBypass(int32_t bypass);
     virtual void setType(int32_t type);
     virtual void setFrequency(float hz);
-    virtual void setOrder(int32_t order);  // clamped to 0..8
+    virtual void setOrder(int32_t order); // clamped to 0..8
     virtual void setGain(float db);
     virtual void setQ(float q);
     virtual void setShelfSpread(float percent);

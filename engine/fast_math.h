@@ -84,8 +84,7 @@ struct LogTable {
 constexpr ExpTable makeExpTable() {
     ExpTable t{};
     for (int j = 0; j < kExpTableSize; ++j)
-        t.twoPow[j] = static_cast<double>(
-            seriesExp(j * std::numbers::ln2_v<long double> / kExpTableSize));
+        t.twoPow[j] = static_cast<double>(seriesExp(j * std::numbers::ln2_v<long double> / kExpTableSize));
     return t;
 }
 
@@ -95,8 +94,7 @@ constexpr LogTable makeLogTable() {
         const long double centre = 1.0L + (j + 0.5L) / kLogTableSize;
         t.inverse[j] = static_cast<double>(1.0L / centre);
         // The log of 1/inverse as stored, so that m*inverse - 1 is exactly what is left over.
-        t.logOf[j] = static_cast<double>(-seriesLog(2.0L * t.inverse[j]) +
-                                         std::numbers::ln2_v<long double>);
+        t.logOf[j] = static_cast<double>(-seriesLog(2.0L * t.inverse[j]) + std::numbers::ln2_v<long double>);
     }
     return t;
 }
@@ -106,14 +104,12 @@ inline constexpr LogTable kLogTable = makeLogTable();
 
 // ln 2/32 split so that n*high is exact for every n that occurs.
 inline constexpr double kExpStep = std::numbers::ln2 / kExpTableSize;
-inline constexpr double kExpStepHigh =
-    std::bit_cast<double>(std::bit_cast<std::uint64_t>(kExpStep) & ~0xFFFFFFull);
-inline constexpr double kExpStepLow = static_cast<double>(
-    std::numbers::ln2_v<long double> / kExpTableSize - kExpStepHigh);
+inline constexpr double kExpStepHigh = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kExpStep) & ~0xFFFFFFull);
+inline constexpr double kExpStepLow =
+    static_cast<double>(std::numbers::ln2_v<long double> / kExpTableSize - kExpStepHigh);
 inline constexpr double kLn2High =
     std::bit_cast<double>(std::bit_cast<std::uint64_t>(std::numbers::ln2) & ~0xFFFFFFull);
-inline constexpr double kLn2Low =
-    static_cast<double>(std::numbers::ln2_v<long double> - kLn2High);
+inline constexpr double kLn2Low = static_cast<double>(std::numbers::ln2_v<long double> - kLn2High);
 
 // Adding 1.5*2^52 rounds to a whole number (to nearest) and leaves it in the low bits, exactly
 // for magnitudes below 2^51.
@@ -136,8 +132,7 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline T logTail(T r) {
     const T r2 = r * r;
-    return r2 * ((-0.5 + r * (1.0 / 3)) +
-                 r2 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6 + r * (1.0 / 7))));
+    return r2 * ((-0.5 + r * (1.0 / 3)) + r2 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6 + r * (1.0 / 7))));
 }
 
 } // namespace tallowmere::fastmath
@@ -176,8 +171,7 @@ template <class T>
 }
 
 // fastExp of both lanes.
-[[gnu::always_inline]] inline tallowmere::fastmath::Double2
-fastExp(tallowmere::fastmath::Double2 x) {
+[[gnu::always_inline]] inline tallowmere::fastmath::Double2 fastExp(tallowmere::fastmath::Double2 x) {
     using namespace tallowmere::fastmath;
     const Double2 lowest = {-kExpLimit, -kExpLimit}, highest = {kExpLimit, kExpLimit};
     x = laneMin(laneMax(x, lowest), highest); // NaN takes the lowest
@@ -194,14 +188,12 @@ fastExp(tallowmere::fastmath::Double2 x) {
 }
 
 // fastLog of both lanes.
-[[gnu::always_inline]] inline tallowmere::fastmath::Double2
-fastLog(tallowmere::fastmath::Double2 x) {
+[[gnu::always_inline]] inline tallowmere::fastmath::Double2 fastLog(tallowmere::fastmath::Double2 x) {
     using namespace tallowmere::fastmath;
     const UInt2 bits = std::bit_cast<UInt2>(x);
     const Double2 ed = std::bit_cast<Double2>((bits >> 52) | kTwoPow52Bits) - kExponentBias;
     const UInt2 j = (bits >> (52 - kLogTableBits)) & (kLogTableSize - 1);
-    const Double2 m =
-        std::bit_cast<Double2>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const Double2 m = std::bit_cast<Double2>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
     const Double2 inverse = {kLogTable.inverse[j[0]], kLogTable.inverse[j[1]]};
     const Double2 logOf = {kLogTable.logOf[j[0]], kLogTable.logOf[j[1]]};
     const Double2 r = m * inverse - 1.0;

@@ -45,8 +45,8 @@ namespace {
 //   X[k+h] = (A - b) -+ i (c - d)    X[k+3h] = (A - b) +- i (c - d)
 template <bool Inverse>
 void radix4Pass(double* a, int n, int h, const double* twiddles) {
-    const double* run2 = twiddles + 2 * (h - 1);      // exp(2*pi*i*k/2h), k < h
-    const double* run4 = twiddles + 2 * (2 * h - 1);  // exp(2*pi*i*k/4h), k < 2h
+    const double* run2 = twiddles + 2 * (h - 1);     // exp(2*pi*i*k/2h), k < h
+    const double* run4 = twiddles + 2 * (2 * h - 1); // exp(2*pi*i*k/4h), k < 2h
     const double sign = Inverse ? 1.0 : -1.0;
     for (double* pa = a; pa < a + n; pa += 8 * h) {
         double* pb = pa + 2 * h;

@@ -80,7 +80,7 @@ BiquadCoeffs fitAccepting(MagnitudeFit& fit, const BiquadCoeffs& initial, double
     return final < 1.0 && isFiniteSection(fitted) ? fitted : initial;
 }
 
-}  // namespace
+} // namespace
 
 bool isFiniteSection(const BiquadCoeffs& c) {
     return std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) && std::isfinite(c.a1) &&
@@ -98,9 +98,8 @@ void sectionsToArray(const BiquadCoeffs* sections, int count, double* out) {
 }
 
 bool settingsDesignable(const BandSettings& s, double fs) {
-    return std::isfinite(fs) && fs > 0.0 && std::isfinite(s.frequency) && s.frequency > 0.0f &&
-           std::isfinite(s.q) && s.q > 0.0f && std::isfinite(s.gain) && std::isfinite(s.shelfSpread) &&
-           std::isfinite(s.qWarpDb);
+    return std::isfinite(fs) && fs > 0.0 && std::isfinite(s.frequency) && s.frequency > 0.0f && std::isfinite(s.q) &&
+           s.q > 0.0f && std::isfinite(s.gain) && std::isfinite(s.shelfSpread) && std::isfinite(s.qWarpDb);
 }
 
 void buildPrototype(PrototypeSection* out, int32_t bypass, int32_t type, float F, float gainDb, float q,
@@ -131,16 +130,35 @@ void buildPrototype(PrototypeSection* out, int32_t bypass, int32_t type, float F
     PrototypeSection s;
     const double rootG = std::sqrt(G);
     switch (type) {
-    case kEQTypeOff: s = {0, 0, 1, 0, 0, 1}; break;
-    case kEQTypeHPF: s = {1, 0, 0, 1, 1 / qq, 1}; break;
-    case kEQTypeLowShelf: s = {1, rootG / Qa, G, 1, 1 / Qb, 1}; break;
-    case kEQTypeBell: s = {1, G / qq, 1, 1, 1 / (qq * G), 1}; break;
-    case kEQTypeNotch: s = {1, 0, 1, 1, 1 / qq, 1}; break;
-    case kEQTypeHighShelf: s = {G, rootG / Qa, 1, 1, 1 / Qb, 1}; break;
-    case kEQTypeLPF: s = {0, 0, 1, 1, 1 / qq, 1}; break;
-    case kEQTypeBandPass: s = {0, G * G / qq, 0, 1, 1 / qq, 1}; break;
-    case kEQTypeAllPass: s = {1, -1 / qq, 1, 1, 1 / qq, 1}; break;
-    default: break;
+    case kEQTypeOff:
+        s = {0, 0, 1, 0, 0, 1};
+        break;
+    case kEQTypeHPF:
+        s = {1, 0, 0, 1, 1 / qq, 1};
+        break;
+    case kEQTypeLowShelf:
+        s = {1, rootG / Qa, G, 1, 1 / Qb, 1};
+        break;
+    case kEQTypeBell:
+        s = {1, G / qq, 1, 1, 1 / (qq * G), 1};
+        break;
+    case kEQTypeNotch:
+        s = {1, 0, 1, 1, 1 / qq, 1};
+        break;
+    case kEQTypeHighShelf:
+        s = {G, rootG / Qa, 1, 1, 1 / Qb, 1};
+        break;
+    case kEQTypeLPF:
+        s = {0, 0, 1, 1, 1 / qq, 1};
+        break;
+    case kEQTypeBandPass:
+        s = {0, G * G / qq, 0, 1, 1 / qq, 1};
+        break;
+    case kEQTypeAllPass:
+        s = {1, -1 / qq, 1, 1, 1 / qq, 1};
+        break;
+    default:
+        break;
     }
     if (invert) {
         std::swap(s.N2, s.D2);
@@ -160,8 +178,7 @@ void buildPrototype(PrototypeSection* out, int32_t bypass, int32_t type, float F
     const bool passFilter = type == kEQTypeHPF || type == kEQTypeLPF;
     const bool odd = (order & 1) != 0;
     if (odd && passFilter) {
-        out[count - 1] = type == kEQTypeHPF ? PrototypeSection{1, 0, 0, 1, F, 0}
-                                            : PrototypeSection{0, F, 0, 1, F, 0};
+        out[count - 1] = type == kEQTypeHPF ? PrototypeSection{1, 0, 0, 1, F, 0} : PrototypeSection{0, F, 0, 1, F, 0};
     }
     if (passFilter && gainDb != 0.0f) {
         const int secondOrder = count - (odd ? 1 : 0);
@@ -229,8 +246,8 @@ void designBellNyquist(double gainDb, double f, double q, double fs, BiquadCoeff
     const double Cc = std::sqrt((G2 - 1.0) * Dn);
     const double J = (G2 - G1 - Cc) * 2.0 * W2;
     const double L2 = tl * tl;
-    const double Aq = std::sqrt(((L2 - W2) * (L2 - W2) * GB - (L2 * G1 - W2) * (L2 * G1 - W2) + L2 * J) /
-                                (L2 * (G2 - GB)));
+    const double Aq =
+        std::sqrt(((L2 - W2) * (L2 - W2) * GB - (L2 * G1 - W2) * (L2 * G1 - W2) + L2 * J) / (L2 * (G2 - GB)));
     const double Bq = std::sqrt(Aq * Aq * G2 - J);
 
     if (g >= 1.0) {
@@ -353,8 +370,8 @@ int designBand(const BandSettings& settings, double fs, MagnitudeFit& fit, Biqua
                        settings.qWarpDb, order);
         BiquadCoeffs initial;
         if (type == kEQTypeBell) {
-            const double q = convertQ(std::pow(10.0, settings.gain / 40.0), settings.q,
-                                      std::pow(10.0, -settings.qWarpDb / 20.0));
+            const double q =
+                convertQ(std::pow(10.0, settings.gain / 40.0), settings.q, std::pow(10.0, -settings.qWarpDb / 20.0));
             designBellNyquist(settings.gain, f, q, fs, &initial);
         } else {
             designMatchedBlend(&record[0], &initial, fs, f);
@@ -374,8 +391,7 @@ int designBand(const BandSettings& settings, double fs, MagnitudeFit& fit, Biqua
         const float A3 = A * A * A;
         q = static_cast<float>((q - 0.707) * A3 + 0.707);
     }
-    buildPrototype(record, settings.bypass, type, F, settings.gain, q, settings.shelfSpread, settings.qWarpDb,
-                   order);
+    buildPrototype(record, settings.bypass, type, F, settings.gain, q, settings.shelfSpread, settings.qWarpDb, order);
     const int count = sectionsForOrder(order);
 
     if (order > 1) {

@@ -21,9 +21,7 @@ inline constexpr int32_t kEQTypeAllPass = 8;
 inline constexpr int32_t kMaxSections = 4;
 inline constexpr int32_t kMaxOrder = 2 * kMaxSections;
 
-inline int32_t clampOrder(int32_t order) {
-    return order < 0 ? 0 : (order > kMaxOrder ? kMaxOrder : order);
-}
+inline int32_t clampOrder(int32_t order) { return order < 0 ? 0 : (order > kMaxOrder ? kMaxOrder : order); }
 inline int32_t sectionsForOrder(int32_t order) { return (clampOrder(order) + 1) / 2; }
 
 // The initial designs evaluate tan and cos of the corner in rad/sample; past pi/2 (tan) or pi
@@ -70,8 +68,8 @@ bool settingsDesignable(const BandSettings& settings, double fs);
 
 // Fills (order+1)/2 sections of out (room for four) with the prototype, corner F in the unit the
 // caller evaluates it in (Hz for the editor, rad/s for the design). bypass gives a flat record.
-void buildPrototype(PrototypeSection* out, int32_t bypass, int32_t type, float F, float gainDb,
-                    float q, float shelfSpread, float qWarpDb, int32_t order);
+void buildPrototype(PrototypeSection* out, int32_t bypass, int32_t type, float F, float gainDb, float q,
+                    float shelfSpread, float qWarpDb, int32_t order);
 // Magnitude of the (order+1)/2 sections of record at x (the unit of F).
 float prototypeMagnitude(float x, const PrototypeSection* record, int32_t order);
 // Phase in radians of the (order+1)/2 sections of record at x.

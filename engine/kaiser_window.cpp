@@ -27,7 +27,7 @@ const std::array<double, kTableLength>& engineWindow() {
 
 double kaiserValue(double beta, int i, int n) {
     if (n <= 1)
-        return 1.0;  // a one-point window has no edges to taper
+        return 1.0; // a one-point window has no edges to taper
     const double m = (n - 1) / 2.0;
     const double r = (i - m) / m;
     return besselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(beta);

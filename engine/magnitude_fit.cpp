@@ -140,7 +140,7 @@ int8_t MagnitudeFit::iterate() {
     double test = 0.0;
     for (int k = 0; k < kDimension; ++k)
         test = std::max(test, std::fabs(direction[k]) / std::max(std::fabs(xOld[k]), 1.0));
-    const double lambdaMin = 1e-8 / test;  // a zero direction stops at once
+    const double lambdaMin = 1e-8 / test; // a zero direction stops at once
 
     // Halving line search: accept a halving of the error, or the best trial once they worsen.
     int8_t result = 0;
@@ -202,6 +202,6 @@ void MagnitudeFit::updateInverseHessian() {
         u[k] = stepTaken[k] / fac - fad * hGradDiff[k];
     for (int k = 0; k < kDimension; ++k)
         for (int l = 0; l < kDimension; ++l)
-            invHessian[k][l] += stepTaken[k] * stepTaken[l] / fac - fad * hGradDiff[k] * hGradDiff[l] +
-                                fae * u[k] * u[l];
+            invHessian[k][l] +=
+                stepTaken[k] * stepTaken[l] / fac - fad * hGradDiff[k] * hGradDiff[l] + fae * u[k] * u[l];
 }

@@ -12,7 +12,7 @@ public:
 
     MagnitudeFit();
 
-    void setTargets(const float* targets);  // kGridSize values
+    void setTargets(const float* targets); // kGridSize values
     void begin();
     double error();
     int8_t iterate();

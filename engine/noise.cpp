@@ -12,7 +12,7 @@ namespace {
 
 // XOR-ed around the stored state so that a state of 0 does not stall the generator.
 constexpr int32_t kMask = 123459876;
-constexpr int32_t kModulus = 2147483647;  // 2^31 - 1
+constexpr int32_t kModulus = 2147483647; // 2^31 - 1
 constexpr double kScale = 1.0 / kModulus;
 
 // Minimal-standard multiplicative step, s = 16807*s mod (2^31 - 1), in Schrage's form so that

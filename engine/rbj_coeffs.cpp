@@ -57,7 +57,8 @@ bool designCookbookSection(const BandSettings& s, double fs, BiquadCoeffs* out) 
     case kEQTypeAllPass:
         b0 = 1 - alpha, b1 = -2 * c, b2 = 1 + alpha, a0 = 1 + alpha, a1 = -2 * c, a2 = 1 - alpha;
         break;
-    default: break;
+    default:
+        break;
     }
     const BiquadCoeffs section{b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
     if (!isFiniteSection(section))
@@ -69,7 +70,7 @@ bool designCookbookSection(const BandSettings& s, double fs, BiquadCoeffs* out) 
 void RBJCoeffs::recompute(bool) {
     BiquadCoeffs sections[kMaxSections];
     if (!designCookbookSection(settings(), getSampleRate(), &sections[0]))
-        return;  // keep the previous design
+        return; // keep the previous design
     double flat[5 * kMaxSections];
     sectionsToArray(sections, kMaxSections, flat);
     loadCoefficients(flat);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -62,8 +62,8 @@ Resampler::Resampler(double minFactor, double maxFactor, int /*count*/, double d
     tableDensity_ = shared.density;
     wingLength_ = static_cast<int>(shared.values.size());
     table_ = shared.values.data();
-    inputHistory_ = static_cast<int>(std::max(18.0 * std::max(1.0, 1.0 / lowest) + 10.0,
-                                              18.0 * std::max(1.0, 1.0 / maxFactor_) + 10.0));
+    inputHistory_ = static_cast<int>(
+        std::max(18.0 * std::max(1.0, 1.0 / lowest) + 10.0, 18.0 * std::max(1.0, 1.0 / maxFactor_) + 10.0));
     inputCapacity_ = std::max(2 * inputHistory_ + 10, 256);
     outputCapacity_ = static_cast<int>(inputCapacity_ * maxFactor_ + 2.0);
     // The kernels' padding may read up to 7 samples past the last one a window needs.
@@ -125,8 +125,8 @@ int Resampler::deliver(double* output, int capacity) {
     return n;
 }
 
-int Resampler::process(double factor, const double* input, int inputCount, int* inputUsed,
-                       double* output, int outputCapacity) {
+int Resampler::process(double factor, const double* input, int inputCount, int* inputUsed, double* output,
+                       int outputCapacity) {
     if (!(factor > 0.0) || factor > maxFactor_)
         return -1;
     // The wings step through the table by whole entries (see filter): they must step at all, and

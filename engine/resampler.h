@@ -29,8 +29,7 @@ public:
     // Returns -1 and changes nothing when factor is above maxFactor, not positive, or so small
     // that the table would be stepped by less than one entry (below 0.5 at density 2) or the
     // filter would reach beyond the kept history.
-    int process(double factor, const double* input, int inputCount, int* inputUsed, double* output,
-                int outputCapacity);
+    int process(double factor, const double* input, int inputCount, int* inputUsed, double* output, int outputCapacity);
     // Back to the constructed state: silent history, nothing pending.
     void reset();
 

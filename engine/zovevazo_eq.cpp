@@ -30,7 +30,7 @@ void ZOvevazoCoeffs::recompute(bool force) {
     }
     BiquadCoeffs sections[kMaxSections];
     if (designBand(s, getSampleRate(), fit, sections) < 0)
-        return;  // settings without a finite design keep the previous one
+        return; // settings without a finite design keep the previous one
     setPassThrough(0);
     double flat[5 * kMaxSections];
     sectionsToArray(sections, kMaxSections, flat);

@@ -15,7 +15,7 @@ public:
     void forceRedesign() override;
 
 private:
-    BandSettings memo;  // inputs of the last design
+    BandSettings memo; // inputs of the last design
     MagnitudeFit fit;
 };
 

@@ -79,8 +79,8 @@ bool readPreset(const cJSON* item, Preset& preset) {
             return fail(preset.name + ": " + member->string + " is outside its range");
         const float normalised = mapToNormalised(static_cast<float>(real), info.min, info.max, info.type);
         const double back = mapFromNormalised(normalised, info.min, info.max, info.type);
-        const bool exact = isStepped(info.type) ? back == real
-                                                : std::fabs(back - real) <= 1e-3 * std::fmax(1.0, std::fabs(real));
+        const bool exact =
+            isStepped(info.type) ? back == real : std::fabs(back - real) <= 1e-3 * std::fmax(1.0, std::fabs(real));
         if (!exact)
             return fail(preset.name + ": " + member->string + " cannot take the value " + std::to_string(real));
         preset.values[static_cast<std::size_t>(index)] = normalised;
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string text = printJson(bank.get());
-    text.push_back('\0');  // the chunk holds the text with its terminating zero
+    text.push_back('\0'); // the chunk holds the text with its terminating zero
     std::string chunk;
     if (!compressChunk(text, 9, chunk)) {
         fail("compression failed");

@@ -22,8 +22,8 @@ const PClassInfo2& effectClassInfo() {
     static const PClassInfo2 info = [] {
         TUID cid = {};
         tallowmere::vst3::classIdFromText(vst3ClassIdText(kUniqueId, kProductName).c_str(), cid);
-        return PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, kProductName, 0, "Fx|Dynamics",
-                           "", "1.0", "VST 3.0.2");
+        return PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, kProductName, 0, "Fx|Dynamics", "",
+                           "1.0", "VST 3.0.2");
     }();
     return info;
 }

@@ -58,7 +58,7 @@ public:
     // How the module makes its effect: the VST 2.4 convention createEffectInstance(hostCallback).
     using EffectFactory = AudioEffect* (*)(audioMasterCallback audioMaster);
 
-    static constexpr Steinberg::Vst::ParamID kProgramParamId = 0x70726F67; // 'prog'
+    static constexpr Steinberg::Vst::ParamID kProgramParamId = 0x70726F67;   // 'prog'
     static constexpr Steinberg::Vst::ParamID kPitchBendParamId = 0x70697463; // 'pitc'
     static constexpr Steinberg::int32 kMaxChannels = 8;
 
@@ -85,7 +85,8 @@ public:
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
 
     // ---- Processor ----
-    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
                                                      Steinberg::Vst::SpeakerArrangement* outputs,
                                                      Steinberg::int32 numOuts) override;
     Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
@@ -110,7 +111,8 @@ public:
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                                  Steinberg::Vst::ParamValue plainValue) override;
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
     // No editor yet: none.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
@@ -183,7 +185,9 @@ private:
     void applyPendingProgram();
     static void idleProc(void* context);
 
-    bool isCoreParameter(Steinberg::Vst::ParamID id) const { return id < static_cast<Steinberg::Vst::ParamID>(numParams); }
+    bool isCoreParameter(Steinberg::Vst::ParamID id) const {
+        return id < static_cast<Steinberg::Vst::ParamID>(numParams);
+    }
     bool isPitchBend(Steinberg::Vst::ParamID id) const { return midiInput && id == kPitchBendParamId; }
     // Whether the effect takes a side chain: it has more inputs than outputs.
     bool hasSideChain() const;

@@ -44,9 +44,8 @@ std::unique_ptr<BenchPlug> makePlug(float splitMode) {
 using Change = std::pair<VstInt32, std::pair<float, float>>;
 
 const std::vector<Change> kEveryBand = {
-    {kLPFFreq, {8000.0f, 9000.0f}},     {kHPFFreq, {40.0f, 60.0f}},
-    {kDryLPFFreq, {5000.0f, 6000.0f}},  {kSCEQHPFFreq, {80.0f, 120.0f}},
-    {kSCEQFreq, {1000.0f, 1500.0f}},    {kSCEQLPFFreq, {10000.0f, 12000.0f}},
+    {kLPFFreq, {8000.0f, 9000.0f}},  {kHPFFreq, {40.0f, 60.0f}},      {kDryLPFFreq, {5000.0f, 6000.0f}},
+    {kSCEQHPFFreq, {80.0f, 120.0f}}, {kSCEQFreq, {1000.0f, 1500.0f}}, {kSCEQLPFFreq, {10000.0f, 12000.0f}},
 };
 const std::vector<Change> kOneBand = {{kSCEQHPFFreq, {80.0f, 120.0f}}};
 

@@ -7,7 +7,7 @@
 namespace {
 
 void BM_BlendPixel(benchmark::State& state) {
-    CDIB dib(330, 211);  // the size of the editor's history plot
+    CDIB dib(330, 211); // the size of the editor's history plot
     float x = 0.3f;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {

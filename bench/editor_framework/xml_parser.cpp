@@ -1,8 +1,8 @@
 // Parse time of a layout of about 100 KB written the way the shipped layout is: nested containers,
 // bare attribute values, a few quoted texts, comments and indentation.
 
-#include "editor_framework/xml_attributes.h"
 #include "editor_framework/xml_parser.h"
+#include "editor_framework/xml_attributes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +16,12 @@ std::string makeLayout(size_t targetBytes) {
     std::string text = "<?xml version=\"1.0\"?>\n<ui>\n";
     for (int page = 0; text.size() < targetBytes; ++page) {
         text += "  <!-- page " + std::to_string(page) + " -->\n";
-        text += "  <CGViewContainer x=0 y=" + std::to_string(page) + " width=789 height=603 background=200 hide=true>\n";
+        text +=
+            "  <CGViewContainer x=0 y=" + std::to_string(page) + " width=789 height=603 background=200 hide=true>\n";
         for (int i = 0; i < 20; ++i) {
             const std::string n = std::to_string(i);
-            text += "    <CCompKnob x=" + n + "0 y=" + n + "5 width=47 height=47 tag=kDynThresh background=500 "
+            text += "    <CCompKnob x=" + n + "0 y=" + n +
+                    "5 width=47 height=47 tag=kDynThresh background=500 "
                     "heightofoneimage=47 subpixmaps=61 xoff=0 yoff=0/>\n";
             text += "    <CTextLabel x=" + n + " y=12 width=80 height=14 txt=\"Label &amp; " + n + "\" style=0/>\n";
         }
@@ -34,7 +36,7 @@ void BM_ParseLayout(benchmark::State& state) {
     size_t elements = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(buffer.data(), layout.data(), layout.size());  // the parse works in place
+        std::memcpy(buffer.data(), layout.data(), layout.size()); // the parse works in place
         state.ResumeTiming();
         XmlNode* root = parseXml(buffer.data(), buffer.size());
         benchmark::DoNotOptimize(root);
@@ -74,10 +76,9 @@ void BM_ReadAttributes(benchmark::State& state) {
     }
     freeXml(root);
     // Shown as time per attribute read.
-    state.counters["per_read"] = benchmark::Counter(static_cast<double>(reads),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_read"] = benchmark::Counter(
+        static_cast<double>(reads), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadAttributes)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

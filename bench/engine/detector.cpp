@@ -45,8 +45,8 @@ void runDetector(benchmark::State& state, const DetectorSettings& settings) {
         benchmark::ClobberMemory();
         at = (at + kBlock) % (key.size() - kBlock);
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DetectorPeakDefault(benchmark::State& state) { runDetector(state, DetectorSettings{}); }

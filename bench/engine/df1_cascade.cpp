@@ -14,7 +14,7 @@ void loadAll(DF1Cascade& c, const BiquadCoeffs& s) {
     sectionsToArray(sections, kMaxSections, flat);
     c.loadCoefficients(flat);
 }
-}  // namespace
+} // namespace
 
 static void BM_Cascade(benchmark::State& state) {
     const int sections = int(state.range(0));
@@ -27,7 +27,7 @@ static void BM_Cascade(benchmark::State& state) {
     for (uint32_t i = 0; i < kBlock; ++i)
         buffer[i] = (i % 64) / 64.0 - 0.5;
     for (int i = 0; i < 4; ++i)
-        c.processDouble(buffer.data(), kBlock);  // ramp over
+        c.processDouble(buffer.data(), kBlock); // ramp over
     bool flip = false;
     for (auto _ : state) {
         if (ramping) {

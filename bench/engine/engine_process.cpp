@@ -34,9 +34,12 @@ enum Config {
     kNumConfigs
 };
 
-const char* const kNames[kNumConfigs] = {"defaults",          "compressing",
-                                         "oversampling only", "linear-phase split only",
-                                         "all IIR filters",   "everything on",
+const char* const kNames[kNumConfigs] = {"defaults",
+                                         "compressing",
+                                         "oversampling only",
+                                         "linear-phase split only",
+                                         "all IIR filters",
+                                         "everything on",
                                          "compressing, decay into silence",
                                          "everything on, decay into silence"};
 
@@ -49,8 +52,7 @@ std::vector<float> signal(unsigned seed, bool decay) {
     std::normal_distribution<double> noise(0.0, 0.3);
     for (size_t i = 0; i < x.size(); ++i) {
         const double t = static_cast<double>(i % 24000);
-        const double envelope = decay ? (t < 2400 ? std::exp(-t / 60.0) : 0.0)
-                                      : std::exp(-t / 6000.0);
+        const double envelope = decay ? (t < 2400 ? std::exp(-t / 60.0) : 0.0) : std::exp(-t / 6000.0);
         x[i] = static_cast<float>(noise(rng) * envelope);
     }
     return x;
@@ -74,8 +76,7 @@ void oversampling(compressor& e) {
 void iirFilters(compressor& e) {
     e.setMainFilters(true, 12000.0, 24, true, 80.0, 24, kSplitOff);
     e.setDryFilter(8000.0, 24);
-    e.setSidechainFilters(true, true, 100.0, 24, false, 0.0, 3.0, 2000.0, 1.0, true, 10000.0, 24,
-                          false, 0.0);
+    e.setSidechainFilters(true, true, 100.0, 24, false, 0.0, 3.0, 2000.0, 1.0, true, 10000.0, 24, false, 0.0);
 }
 
 void everything(compressor& e) {
@@ -160,8 +161,8 @@ void BM_EngineProcess(benchmark::State& state) {
         benchmark::DoNotOptimize(engine.out1.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        block, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(block, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_EngineWorstBlock(benchmark::State& state) {

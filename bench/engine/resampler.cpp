@@ -20,8 +20,8 @@ void BM_ResamplerUp2(benchmark::State& state) {
         benchmark::DoNotOptimize(up.process(2.0, in.data(), kFrames, &used, out.data(), 2 * kFrames));
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ResamplerDown2(benchmark::State& state) {
@@ -34,8 +34,8 @@ void BM_ResamplerDown2(benchmark::State& state) {
         benchmark::DoNotOptimize(down.process(0.5, in.data(), 2 * kFrames, &used, out.data(), kFrames));
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -9,9 +9,7 @@ void* CWin32WheelHookSystem::installHook() {
     return SetWindowsHookExA(WH_MOUSE, &wheelHookProc, CWin32WindowSystem::getInstance(), GetCurrentThreadId());
 }
 
-void CWin32WheelHookSystem::removeHook(void* hook) {
-    UnhookWindowsHookEx(static_cast<HHOOK>(hook));
-}
+void CWin32WheelHookSystem::removeHook(void* hook) { UnhookWindowsHookEx(static_cast<HHOOK>(hook)); }
 
 void* CWin32WheelHookSystem::windowAt(const CPoint& screen) {
     POINT p = {screen.x, screen.y};
@@ -20,8 +18,9 @@ void* CWin32WheelHookSystem::windowAt(const CPoint& screen) {
 
 void CWin32WheelHookSystem::deliverWheel(void* window, std::uint32_t mouseData, const CPoint& screen) {
     // Both coordinates signed 16-bit, x low, as a wheel message carries them.
-    const LPARAM position = static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(screen.x)) |
-                                                (static_cast<std::uint32_t>(static_cast<std::uint16_t>(screen.y)) << 16));
+    const LPARAM position =
+        static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(screen.x)) |
+                            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(screen.y)) << 16));
     kitFrameWindowProc(static_cast<HWND>(window), WM_MOUSEWHEEL, static_cast<WPARAM>(mouseData), position);
 }
 

@@ -23,7 +23,7 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
 
 struct FolderEntry {
-    std::filesystem::path name;  // the entry's own name, not the full path
+    std::filesystem::path name; // the entry's own name, not the full path
     bool isFolder = false;
 };
 // Entries sorted by name; an absent or unreadable folder gives none.

@@ -53,7 +53,7 @@ void IdleTimer::removeClient(Callback callback, void* context) {
             std::swap(idle, backend_);
     }
     if (idle)
-        backend::stopTimer(idle);  // outside the lock, as in stop()
+        backend::stopTimer(idle); // outside the lock, as in stop()
 }
 
 std::size_t IdleTimer::clientCount() const {

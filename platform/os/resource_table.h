@@ -4,11 +4,11 @@
 namespace tallowmere::os {
 
 struct ResourceTableEntry {
-    const char* name;  // null for resources known by number
-    int number;        // -1 for resources known by name
+    const char* name; // null for resources known by number
+    int number;       // -1 for resources known by name
     const char* type;
     const unsigned char* begin;
-    const unsigned char* end;  // one past the last byte; a zero byte follows it
+    const unsigned char* end; // one past the last byte; a zero byte follows it
 };
 
 extern const ResourceTableEntry kResourceTable[];

@@ -41,7 +41,7 @@ public:
         if (r == SettingsReadResult::missing)
             root = cJSON_CreateObject();
         else if (r != SettingsReadResult::ok)
-            return false;  // never replace what we could not read
+            return false; // never replace what we could not read
         const std::string key(name);
         cJSON* text = cJSON_CreateString(std::string(value).c_str());
         bool ok = root && text;

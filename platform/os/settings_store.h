@@ -13,9 +13,9 @@ namespace tallowmere::os {
 
 enum class SettingsReadResult {
     ok,
-    missing,     // no such value (or no store yet)
-    unreadable,  // the value or the store exists but cannot be read; callers must not replace it
-    tooLarge,    // larger than the caller's cap; left untouched
+    missing,    // no such value (or no store yet)
+    unreadable, // the value or the store exists but cannot be read; callers must not replace it
+    tooLarge,   // larger than the caller's cap; left untouched
 };
 
 class SettingsStore {

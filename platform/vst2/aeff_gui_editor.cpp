@@ -20,14 +20,8 @@ bool AEffGUIEditor::setKnobMode(VstInt32 mode) {
     return true;
 }
 
-bool AEffGUIEditor::beginEdit(VstInt32 index) {
-    return effect ? effect->beginEdit(index) : false;
-}
+bool AEffGUIEditor::beginEdit(VstInt32 index) { return effect ? effect->beginEdit(index) : false; }
 
-bool AEffGUIEditor::endEdit(VstInt32 index) {
-    return effect ? effect->endEdit(index) : false;
-}
+bool AEffGUIEditor::endEdit(VstInt32 index) { return effect ? effect->endEdit(index) : false; }
 
-std::uint64_t AEffGUIEditor::getTicks() {
-    return tallowmere::os::monotonicMilliseconds();
-}
+std::uint64_t AEffGUIEditor::getTicks() { return tallowmere::os::monotonicMilliseconds(); }

@@ -12,8 +12,8 @@ struct AEffect;
 
 // The host callback: (effect record, opcode, index, value, pointer, opt) -> answer; 0 for every
 // request the host does not handle.
-using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                          VstIntPtr value, void* ptr, float opt);
+using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                          float opt);
 
 // A four-character code as a 32-bit number with the first character in the most significant byte.
 constexpr VstInt32 fourCharCode(char a, char b, char c, char d) {
@@ -22,9 +22,7 @@ constexpr VstInt32 fourCharCode(char a, char b, char c, char d) {
                                  (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
                                  static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
 }
-constexpr VstInt32 fourCharCode(const char (&code)[5]) {
-    return fourCharCode(code[0], code[1], code[2], code[3]);
-}
+constexpr VstInt32 fourCharCode(const char (&code)[5]) { return fourCharCode(code[0], code[1], code[2], code[3]); }
 
 // Requests the effect sends to its host (the opcode argument of audioMasterCallback).
 enum AudioMasterOpcode : VstInt32 {
@@ -49,18 +47,18 @@ inline constexpr VstInt32 kVstHostVendorStringSize = 256;
 enum AEffectOpcode : VstInt32 {
     effOpen = 0,
     effClose = 1,
-    effSetProgram = 2,             // value = program
-    effGetProgram = 3,             // answer: current program
-    effSetProgramName = 4,         // ptr = zero-terminated name
-    effGetProgramName = 5,         // text
-    effGetParamLabel = 6,          // index = parameter; text
-    effGetParamDisplay = 7,        // index = parameter; text
-    effGetParamName = 8,           // index = parameter; text
-    effSetSampleRate = 10,         // opt = rate
-    effSetBlockSize = 11,          // value = maximum block size
-    effMainsChanged = 12,          // value 1: resume, 0: suspend
-    effEditGetRect = 13,           // ptr = ERect** receiving the editor's rectangle; answer 1 when set
-    effEditOpen = 14,              // ptr = parent window
+    effSetProgram = 2,      // value = program
+    effGetProgram = 3,      // answer: current program
+    effSetProgramName = 4,  // ptr = zero-terminated name
+    effGetProgramName = 5,  // text
+    effGetParamLabel = 6,   // index = parameter; text
+    effGetParamDisplay = 7, // index = parameter; text
+    effGetParamName = 8,    // index = parameter; text
+    effSetSampleRate = 10,  // opt = rate
+    effSetBlockSize = 11,   // value = maximum block size
+    effMainsChanged = 12,   // value 1: resume, 0: suspend
+    effEditGetRect = 13,    // ptr = ERect** receiving the editor's rectangle; answer 1 when set
+    effEditOpen = 14,       // ptr = parent window
     effEditClose = 15,
     effEditIdle = 19,
     effGetChunk = 23,              // ptr = void** receiving the bytes; index 1 = preset; answer: size
@@ -70,12 +68,12 @@ enum AEffectOpcode : VstInt32 {
     effGetInputProperties = 33,    // index = pin; ptr = VstPinProperties*
     effGetOutputProperties = 34,   // index = pin; ptr = VstPinProperties*
     effGetPlugCategory = 35,
-    effSetBypass = 44,             // value = 1 on, 0 off
-    effGetVendorString = 47,       // text
-    effGetProductString = 48,      // text
+    effSetBypass = 44,        // value = 1 on, 0 off
+    effGetVendorString = 47,  // text
+    effGetProductString = 48, // text
     effGetVendorVersion = 49,
-    effVendorSpecific = 50,        // index, value, ptr and opt as given
-    effCanDo = 51,                 // ptr = zero-terminated capability name; answer 1, 0 or -1
+    effVendorSpecific = 50, // index, value, ptr and opt as given
+    effCanDo = 51,          // ptr = zero-terminated capability name; answer 1, 0 or -1
 };
 
 // AEffect::flags.
@@ -93,25 +91,24 @@ enum AEffectFlags : VstInt32 {
 // on the idle timer's thread, hence atomic too; every other field is set before the record
 // reaches a host.
 struct AEffect {
-    VstIntPtr (*dispatcher)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                            void* ptr, float opt) = nullptr;
+    VstIntPtr (*dispatcher)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                            float opt) = nullptr;
     // The older accumulating process entry; effects of this system treat it as replacing.
     void (*process)(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) = nullptr;
     void (*setParameter)(AEffect* effect, VstInt32 index, float value) = nullptr;
     float (*getParameter)(AEffect* effect, VstInt32 index) = nullptr;
     void (*processReplacing)(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) = nullptr;
-    void (*processDoubleReplacing)(AEffect* effect, double** inputs, double** outputs,
-                                   VstInt32 frames) = nullptr;
+    void (*processDoubleReplacing)(AEffect* effect, double** inputs, double** outputs, VstInt32 frames) = nullptr;
 
     VstInt32 numPrograms = 0;
     VstInt32 numParams = 0;
-    VstInt32 numInputs = 0;  // main channels first, then side-chain channels
+    VstInt32 numInputs = 0; // main channels first, then side-chain channels
     VstInt32 numOutputs = 0;
-    VstInt32 flags = 0;      // AEffectFlags
+    VstInt32 flags = 0;                    // AEffectFlags
     std::atomic<VstInt32> initialDelay{0}; // latency in samples
-    VstInt32 uniqueID = 0;   // four-character code
+    VstInt32 uniqueID = 0;                 // four-character code
     VstInt32 version = 1;
 
-    void* object = nullptr; // the AudioEffect that owns this record
+    void* object = nullptr;           // the AudioEffect that owns this record
     std::atomic<void*> user{nullptr}; // the hosting adapter's
 };

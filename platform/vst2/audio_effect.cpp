@@ -8,12 +8,9 @@
 
 namespace {
 
-AudioEffect* effectOf(AEffect* record) {
-    return record ? static_cast<AudioEffect*>(record->object) : nullptr;
-}
+AudioEffect* effectOf(AEffect* record) { return record ? static_cast<AudioEffect*>(record->object) : nullptr; }
 
-VstIntPtr dispatchEntry(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                        float opt) {
+VstIntPtr dispatchEntry(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
     AudioEffect* effect = effectOf(record);
     return effect ? effect->dispatcher(opcode, index, value, ptr, opt) : 0;
 }
@@ -44,14 +41,14 @@ float getParameterEntry(AEffect* record, VstInt32 index) {
 }
 
 // The size a host gave for a text opcode's buffer; 0 writes nothing.
-std::size_t textSize(VstIntPtr value) {
-    return value > 0 ? static_cast<std::size_t>(value) : 0;
-}
+std::size_t textSize(VstIntPtr value) { return value > 0 ? static_cast<std::size_t>(value) : 0; }
 
 } // namespace
 
 AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
+    : audioMaster(audioMaster),
+      numPrograms(numPrograms),
+      numParams(numParams) {
     cEffect.dispatcher = dispatchEntry;
     cEffect.process = processEntry;
     cEffect.setParameter = setParameterEntry;
@@ -95,34 +92,22 @@ void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
     callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
 
-bool AudioEffect::beginEdit(VstInt32 index) {
-    return callHost(audioMasterBeginEdit, index) != 0;
-}
+bool AudioEffect::beginEdit(VstInt32 index) { return callHost(audioMasterBeginEdit, index) != 0; }
 
-bool AudioEffect::endEdit(VstInt32 index) {
-    return callHost(audioMasterEndEdit, index) != 0;
-}
+bool AudioEffect::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
 
 void AudioEffect::setProgram(VstInt32 program) {
     if (program >= 0 && program < numPrograms)
         curProgram = program;
 }
 
-void AudioEffect::getProgramName(char* name, std::size_t size) {
-    copyText(name, size, "");
-}
+void AudioEffect::getProgramName(char* name, std::size_t size) { copyText(name, size, ""); }
 
-void AudioEffect::getParameterLabel(VstInt32 index, char* label, std::size_t size) {
-    copyText(label, size, "");
-}
+void AudioEffect::getParameterLabel(VstInt32 index, char* label, std::size_t size) { copyText(label, size, ""); }
 
-void AudioEffect::getParameterDisplay(VstInt32 index, char* text, std::size_t size) {
-    copyText(text, size, "");
-}
+void AudioEffect::getParameterDisplay(VstInt32 index, char* text, std::size_t size) { copyText(text, size, ""); }
 
-void AudioEffect::getParameterName(VstInt32 index, char* text, std::size_t size) {
-    copyText(text, size, "");
-}
+void AudioEffect::getParameterName(VstInt32 index, char* text, std::size_t size) { copyText(text, size, ""); }
 
 VstInt32 AudioEffect::getChunk(void** data, bool isPreset) {
     if (data)

@@ -33,13 +33,9 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     }
 }
 
-bool AudioEffectX::ioChanged() {
-    return callHost(audioMasterIOChanged) != 0;
-}
+bool AudioEffectX::ioChanged() { return callHost(audioMasterIOChanged) != 0; }
 
-bool AudioEffectX::wantEvents() {
-    return callHost(audioMasterWantMidi, 0, 1) != 0;
-}
+bool AudioEffectX::wantEvents() { return callHost(audioMasterWantMidi, 0, 1) != 0; }
 
 bool AudioEffectX::getHostVendorString(char* text, std::size_t size) {
     char answer[kVstHostVendorStringSize] = {};

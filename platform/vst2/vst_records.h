@@ -31,14 +31,14 @@ enum VstTimeInfoFlags : VstInt32 {
 // The host's transport, kept by an adapter and handed out for audioMasterGetTime. Positions in
 // quarter notes are ppq values.
 struct VstTimeInfo {
-    double samplePos = 0;     // always valid
-    double sampleRate = 0;    // always valid
-    double nanoSeconds = 0;   // system time, kVstNanosValid
-    double ppqPos = 0;        // kVstPpqPosValid
-    double tempo = 0;         // beats per minute, kVstTempoValid
-    double barStartPos = 0;   // kVstBarsValid
-    double cycleStartPos = 0; // kVstCyclePosValid
-    double cycleEndPos = 0;   // kVstCyclePosValid
+    double samplePos = 0;            // always valid
+    double sampleRate = 0;           // always valid
+    double nanoSeconds = 0;          // system time, kVstNanosValid
+    double ppqPos = 0;               // kVstPpqPosValid
+    double tempo = 0;                // beats per minute, kVstTempoValid
+    double barStartPos = 0;          // kVstBarsValid
+    double cycleStartPos = 0;        // kVstCyclePosValid
+    double cycleEndPos = 0;          // kVstCyclePosValid
     VstInt32 timeSigNumerator = 0;   // kVstTimeSigValid
     VstInt32 timeSigDenominator = 0; // kVstTimeSigValid
     VstInt32 smpteOffset = 0;        // kVstSmpteValid

@@ -14,16 +14,17 @@ namespace tallowmere::vst3 {
 struct Bus {
     std::string name; // 8-bit, widened for the host
     Steinberg::Vst::BusType type = Steinberg::Vst::kMain;
-    Steinberg::int32 flags = 0; // BusInfo::BusFlags
+    Steinberg::int32 flags = 0;                         // BusInfo::BusFlags
     Steinberg::Vst::SpeakerArrangement arrangement = 0; // audio buses only
-    Steinberg::int32 channelCount = 0; // speakers of an audio bus, MIDI channels of an event bus
+    Steinberg::int32 channelCount = 0;                  // speakers of an audio bus, MIDI channels of an event bus
     bool active = false;
 };
 
 class BusList {
 public:
     BusList(Steinberg::Vst::MediaType mediaType, Steinberg::Vst::BusDirection direction)
-        : mediaType(mediaType), direction(direction) {}
+        : mediaType(mediaType),
+          direction(direction) {}
 
     Steinberg::int32 size() const { return static_cast<Steinberg::int32>(buses.size()); }
     bool empty() const { return buses.empty(); }
@@ -31,8 +32,8 @@ public:
     Bus* at(Steinberg::int32 index);
     const Bus* at(Steinberg::int32 index) const;
 
-    void addAudio(const char* name, Steinberg::Vst::SpeakerArrangement arrangement,
-                  Steinberg::Vst::BusType type, Steinberg::int32 flags);
+    void addAudio(const char* name, Steinberg::Vst::SpeakerArrangement arrangement, Steinberg::Vst::BusType type,
+                  Steinberg::int32 flags);
     void addEvent(const char* name, Steinberg::int32 channelCount, Steinberg::Vst::BusType type,
                   Steinberg::int32 flags);
     void clear() { buses.clear(); }

@@ -18,7 +18,8 @@ tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBy
     if (!buffer || numBytes < 0)
         return kInvalidArgument;
     const std::size_t available = position < data.size() ? data.size() - position : 0;
-    const std::size_t n = static_cast<std::size_t>(numBytes) < available ? static_cast<std::size_t>(numBytes) : available;
+    const std::size_t n =
+        static_cast<std::size_t>(numBytes) < available ? static_cast<std::size_t>(numBytes) : available;
     if (n > 0)
         std::memcpy(buffer, data.data() + position, n);
     position += n;

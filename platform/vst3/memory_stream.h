@@ -21,7 +21,8 @@ public:
     Steinberg::uint32 PLUGIN_API release() override;
 
     // Reads at most numBytes from the position; at the end it reads nothing and answers kResultOk.
-    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
+    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes,
+                                       Steinberg::int32* numBytesRead) override;
     Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 numBytes,
                                         Steinberg::int32* numBytesWritten) override;
     // A position before the start is refused.

@@ -6,7 +6,8 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 ParamValueQueue::ParamValueQueue(ParameterChanges* owner, int32 capacity)
-    : owner(owner), capacity(capacity > 0 ? static_cast<std::size_t>(capacity) : 0) {
+    : owner(owner),
+      capacity(capacity > 0 ? static_cast<std::size_t>(capacity) : 0) {
     points.reserve(this->capacity);
 }
 

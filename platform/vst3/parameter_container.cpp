@@ -11,9 +11,7 @@ using namespace Steinberg::Vst;
 namespace {
 
 // Not-a-number counts as 0.
-ParamValue clampUnit(ParamValue v) {
-    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
-}
+ParamValue clampUnit(ParamValue v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
 
 } // namespace
 

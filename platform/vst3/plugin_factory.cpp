@@ -9,7 +9,8 @@ using tallowmere::vst3::queryInterfaces;
 using tallowmere::vst3::widenText;
 
 CPluginFactory::CPluginFactory(const PFactoryInfo& info, DestroyHook onDestroy)
-    : factoryInfo(info), destroyHook(onDestroy) {}
+    : factoryInfo(info),
+      destroyHook(onDestroy) {}
 
 CPluginFactory::~CPluginFactory() = default;
 
@@ -18,7 +19,8 @@ void CPluginFactory::registerClass(const PClassInfo2& info, CreateFunction creat
 }
 
 const CPluginFactory::ClassEntry* CPluginFactory::entry(int32 index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < classes.size() ? &classes[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < classes.size() ? &classes[static_cast<std::size_t>(index)]
+                                                                          : nullptr;
 }
 
 // ---- FUnknown ----

@@ -157,7 +157,8 @@ tresult PLUGIN_API SingleComponentEffect::getParamStringByValue(ParamID id, Para
     return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+tresult PLUGIN_API SingleComponentEffect::getParamValueByString(ParamID id, TChar* string,
+                                                                ParamValue& valueNormalized) {
     if (!parameters.infoOf(id))
         return kResultFalse;
     char text[128];

@@ -2,8 +2,10 @@
 
 #include "platform/vstgui/cbitmap.h"
 
-COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, int32_t style)
-    : CControl(size, listener, tag, background), style(style) {}
+COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
+                           int32_t style)
+    : CControl(size, listener, tag, background),
+      style(style) {}
 
 void COnOffButton::draw(CDrawContext* context) {
     if (pBackground)
@@ -25,13 +27,12 @@ bool COnOffButton::isTypeOf(const char* type) const {
     return kitTypeIs(type, "COnOffButton") || CControl::isTypeOf(type);
 }
 
-CView* COnOffButton::newCopy() const {
-    return new COnOffButton(*this);
-}
+CView* COnOffButton::newCopy() const { return new COnOffButton(*this); }
 
 CPictureButton::CPictureButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                                CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background), heightOfOneImage(heightOfOneImage) {
+    : CControl(size, listener, tag, background),
+      heightOfOneImage(heightOfOneImage) {
     setBackOffset(offset);
 }
 
@@ -80,9 +81,7 @@ bool CKickButton::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CKickButton") || CControl::isTypeOf(type);
 }
 
-CView* CKickButton::newCopy() const {
-    return new CKickButton(*this);
-}
+CView* CKickButton::newCopy() const { return new CKickButton(*this); }
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                            CBitmap* background, const CPoint& offset)
@@ -114,6 +113,4 @@ bool CMovieButton::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CMovieButton") || CControl::isTypeOf(type);
 }
 
-CView* CMovieButton::newCopy() const {
-    return new CMovieButton(*this);
-}
+CView* CMovieButton::newCopy() const { return new CMovieButton(*this); }

@@ -7,7 +7,9 @@
 #include <algorithm>
 
 CControl::CControl(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background)
-    : CView(size), listener(listener), tag(tag) {
+    : CView(size),
+      listener(listener),
+      tag(tag) {
     setBackground(background);
     bDirty = true;
 }
@@ -29,9 +31,7 @@ void CControl::draw(CDrawContext* context) {
         pBackground->draw(context, size, backOffset);
 }
 
-bool CControl::isDirty() const {
-    return bDirty || value != oldValue;
-}
+bool CControl::isDirty() const { return bDirty || value != oldValue; }
 
 void CControl::setDirty(bool val) {
     CView::setDirty(val);
@@ -89,10 +89,6 @@ void CControl::notifyIfChanged(float before) {
         listener->valueChanged(this);
 }
 
-bool CControl::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CControl") || CView::isTypeOf(type);
-}
+bool CControl::isTypeOf(const char* type) const { return kitTypeIs(type, "CControl") || CView::isTypeOf(type); }
 
-CView* CControl::newCopy() const {
-    return new CControl(*this);
-}
+CView* CControl::newCopy() const { return new CControl(*this); }

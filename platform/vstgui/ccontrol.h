@@ -19,10 +19,10 @@ enum CControlStyle : int32_t {
     kHorizontal = 1 << 0,
     kVertical = 1 << 1,
     kShadowText = 1 << 2,
-    kLeft = 1 << 3,     // slider minimum at the left
-    kRight = 1 << 4,    // ... at the right
-    kTop = 1 << 5,      // ... at the top
-    kBottom = 1 << 6,   // ... at the bottom
+    kLeft = 1 << 3,   // slider minimum at the left
+    kRight = 1 << 4,  // ... at the right
+    kTop = 1 << 5,    // ... at the top
+    kBottom = 1 << 6, // ... at the bottom
     k3DIn = 1 << 7,
     k3DOut = 1 << 8,
     kCheckStyle = 1 << 10, // an option menu's popup marks the current entry

@@ -97,8 +97,10 @@ void CDrawContext::deviceLine(CPoint from, CPoint to, const CColor& colour) {
         }
         if (t0 > t1)
             return;
-        const CPoint a(static_cast<CCoord>(std::lround(x0 + t0 * dxd)), static_cast<CCoord>(std::lround(y0 + t0 * dyd)));
-        const CPoint b(static_cast<CCoord>(std::lround(x0 + t1 * dxd)), static_cast<CCoord>(std::lround(y0 + t1 * dyd)));
+        const CPoint a(static_cast<CCoord>(std::lround(x0 + t0 * dxd)),
+                       static_cast<CCoord>(std::lround(y0 + t0 * dyd)));
+        const CPoint b(static_cast<CCoord>(std::lround(x0 + t1 * dxd)),
+                       static_cast<CCoord>(std::lround(y0 + t1 * dyd)));
         from = a;
         to = b;
     }
@@ -136,9 +138,7 @@ void CDrawContext::drawLine(const CPoint& from, const CPoint& to) {
     deviceLine(CPoint(from.x + offset.x, from.y + offset.y), CPoint(to.x + offset.x, to.y + offset.y), frameColor);
 }
 
-void CDrawContext::drawDeviceLine(const CPoint& from, const CPoint& to) {
-    deviceLine(from, to, frameColor);
-}
+void CDrawContext::drawDeviceLine(const CPoint& from, const CPoint& to) { deviceLine(from, to, frameColor); }
 
 void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
     if (!pixels)
@@ -168,9 +168,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
     }
 }
 
-CCoord CDrawContext::getStringWidth(const char* text) const {
-    return CFontFace::get(font).textWidth(text);
-}
+CCoord CDrawContext::getStringWidth(const char* text) const { return CFontFace::get(font).textWidth(text); }
 
 void CDrawContext::drawGlyphs(const char* text, CCoord x, CCoord baseline) {
     if (!pixels || !text || fontColor.alpha == 0)

@@ -61,7 +61,7 @@ bool CFontFace::load(int32_t faceId) {
             for (int row = 0; row < f; ++row) {
                 const uint8_t* px = atlas.getBits() + (h + row) * atlas.getBitsStride() + g * 4;
                 for (int col = 0; col < e; ++col)
-                    covers.push_back(px[col * 4]);  // grey atlas: every colour byte is the coverage
+                    covers.push_back(px[col * 4]); // grey atlas: every colour byte is the coverage
             }
         }
         glyphs[a] = glyph;

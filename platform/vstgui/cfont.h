@@ -16,12 +16,12 @@ enum CFont : int32_t {
 class CFontFace {
 public:
     struct Glyph {
-        int16_t advance = 0;   // pen movement after the glyph
-        int16_t left = 0;      // from the pen to the glyph's first column
-        int16_t top = 0;       // from the baseline up to the glyph's first row
+        int16_t advance = 0; // pen movement after the glyph
+        int16_t left = 0;    // from the pen to the glyph's first column
+        int16_t top = 0;     // from the baseline up to the glyph's first row
         int16_t width = 0;
         int16_t height = 0;
-        int32_t offset = -1;   // first coverage byte in the face's coverage rows; -1 none
+        int32_t offset = -1; // first coverage byte in the face's coverage rows; -1 none
     };
 
     // The face of that font, loaded on first use; a face whose resources are missing has no

@@ -150,9 +150,7 @@ bool CFrame::wheelToFocusOrChild(const CPoint& where, CMouseWheelAxis axis, floa
     return target->onWheel(target->frameToLocal(where), axis, distance, buttons);
 }
 
-bool CFrame::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CFrame") || CViewContainer::isTypeOf(type);
-}
+bool CFrame::isTypeOf(const char* type) const { return kitTypeIs(type, "CFrame") || CViewContainer::isTypeOf(type); }
 
 void CFrame::platformMouseDown(const CPoint& where, CButtonState buttons) {
     Hold self(this);
@@ -226,7 +224,7 @@ void CFrame::updateMouseOver(const CPoint& where, CButtonState buttons) {
     std::vector<CView*> chain;
     if (size.pointInside(where)) {
         const CViewContainer* container = this;
-        CPoint p = where;  // in the container's parent coordinates
+        CPoint p = where; // in the container's parent coordinates
         while (container) {
             CView* v = container->getViewAt(p, false);
             if (!v)

@@ -81,7 +81,7 @@ private:
     std::vector<CRect> invalidRects;
     CView* focusView = nullptr;
     CView* modalView = nullptr;
-    CView* mouseTarget = nullptr;         // gets move and up events of the current press
-    std::vector<CView*> mouseOverViews;   // from the frame's child down to the deepest view
+    CView* mouseTarget = nullptr;       // gets move and up events of the current press
+    std::vector<CView*> mouseOverViews; // from the frame's child down to the deepest view
     bool inIdle = false;
 };

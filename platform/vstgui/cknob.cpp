@@ -26,7 +26,9 @@ int32_t stripFrameForValue(float value, float vmin, float vmax, int32_t frames) 
 
 CKnob::CKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, CBitmap* handle,
              const CPoint& offset)
-    : CControl(size, listener, tag, background), startAngle(5.0f * kPi / 4.0f), rangeAngle(-3.0f * kPi / 2.0f) {
+    : CControl(size, listener, tag, background),
+      startAngle(5.0f * kPi / 4.0f),
+      rangeAngle(-3.0f * kPi / 2.0f) {
     setBackOffset(offset);
     setHandleBitmap(handle);
 }
@@ -42,9 +44,7 @@ CKnob::CKnob(const CKnob& other)
     setHandleBitmap(other.pHandle);
 }
 
-CKnob::~CKnob() {
-    setHandleBitmap(nullptr);
-}
+CKnob::~CKnob() { setHandleBitmap(nullptr); }
 
 void CKnob::setHandleBitmap(CBitmap* handle) {
     if (handle)
@@ -78,7 +78,7 @@ float CKnob::valueFromPoint(const CPoint& point) const {
     float norm;
     if (travelled <= span)
         norm = travelled / span;
-    else  // in the gap: the nearer end
+    else // in the gap: the nearer end
         norm = travelled - span < 2.0f * kPi - travelled ? 1.0f : 0.0f;
     return vmin + norm * (vmax - vmin);
 }
@@ -93,7 +93,8 @@ void CKnob::drawHandle(CDrawContext* context) {
     if (pHandle) {
         const CCoord w = pHandle->getWidth();
         const CCoord h = pHandle->getHeight();
-        const CRect r(size.left + p.x - w / 2, size.top + p.y - h / 2, size.left + p.x - w / 2 + w, size.top + p.y - h / 2 + h);
+        const CRect r(size.left + p.x - w / 2, size.top + p.y - h / 2, size.left + p.x - w / 2 + w,
+                      size.top + p.y - h / 2 + h);
         pHandle->draw(context, r);
         return;
     }
@@ -172,13 +173,9 @@ bool CKnob::onWheel(const CPoint& where, float distance, CButtonState buttons) {
     return stepByWheel(distance, buttons);
 }
 
-bool CKnob::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CKnob") || CControl::isTypeOf(type);
-}
+bool CKnob::isTypeOf(const char* type) const { return kitTypeIs(type, "CKnob") || CControl::isTypeOf(type); }
 
-CView* CKnob::newCopy() const {
-    return new CKnob(*this);
-}
+CView* CKnob::newCopy() const { return new CKnob(*this); }
 
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
                      CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
@@ -199,10 +196,6 @@ void CAnimKnob::draw(CDrawContext* context) {
     pBackground->draw(context, size, CPoint(backOffset.x, backOffset.y + frame * heightOfOneImage));
 }
 
-bool CAnimKnob::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CAnimKnob") || CKnob::isTypeOf(type);
-}
+bool CAnimKnob::isTypeOf(const char* type) const { return kitTypeIs(type, "CAnimKnob") || CKnob::isTypeOf(type); }
 
-CView* CAnimKnob::newCopy() const {
-    return new CAnimKnob(*this);
-}
+CView* CAnimKnob::newCopy() const { return new CAnimKnob(*this); }

@@ -21,8 +21,8 @@ inline constexpr CButtonState kMouseButtons = kLButton | kMButton | kRButton;
 
 enum CMouseEventResult : int32_t {
     kMouseEventNotImplemented = 0,
-    kMouseEventHandled = 1,      // further move and up events of this press come here
-    kMouseEventNotHandled = 2,   // the press goes on to the views below
+    kMouseEventHandled = 1,    // further move and up events of this press come here
+    kMouseEventNotHandled = 2, // the press goes on to the views below
     kMouseDownEventHandledButDontNeedMovedOrUpEvents = 3,
 };
 

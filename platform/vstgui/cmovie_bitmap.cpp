@@ -5,7 +5,9 @@
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
                            CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background), subPixmaps(subPixmaps), heightOfOneImage(heightOfOneImage) {
+    : CControl(size, listener, tag, background),
+      subPixmaps(subPixmaps),
+      heightOfOneImage(heightOfOneImage) {
     setBackOffset(offset);
 }
 
@@ -27,9 +29,7 @@ bool CMovieBitmap::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CMovieBitmap") || CControl::isTypeOf(type);
 }
 
-CView* CMovieBitmap::newCopy() const {
-    return new CMovieBitmap(*this);
-}
+CView* CMovieBitmap::newCopy() const { return new CMovieBitmap(*this); }
 
 CAutoAnimation::CAutoAnimation(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
                                CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
@@ -78,18 +78,12 @@ void CAutoAnimation::stepFrame(int32_t step) {
     setDirty();
 }
 
-void CAutoAnimation::nextPixmap() {
-    stepFrame(1);
-}
+void CAutoAnimation::nextPixmap() { stepFrame(1); }
 
-void CAutoAnimation::previousPixmap() {
-    stepFrame(-1);
-}
+void CAutoAnimation::previousPixmap() { stepFrame(-1); }
 
 bool CAutoAnimation::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CAutoAnimation") || CControl::isTypeOf(type);
 }
 
-CView* CAutoAnimation::newCopy() const {
-    return new CAutoAnimation(*this);
-}
+CView* CAutoAnimation::newCopy() const { return new CAutoAnimation(*this); }

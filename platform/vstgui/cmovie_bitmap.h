@@ -6,8 +6,8 @@
 
 class CMovieBitmap : public CControl {
 public:
-    CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps, CCoord heightOfOneImage,
-                 CBitmap* background, const CPoint& offset = CPoint());
+    CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
+                 CCoord heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint());
     // Frames as high as the view, as many as the bitmap holds.
     CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                  const CPoint& offset = CPoint());

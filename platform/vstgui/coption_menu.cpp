@@ -12,14 +12,15 @@ namespace {
 constexpr CColor kPopupBack = {240, 240, 240, 255};
 constexpr CColor kPopupFrame = {128, 128, 128, 255};
 constexpr CColor kPopupHover = {51, 102, 204, 255};
-constexpr CCoord kTextInset = 16;    // room for the check mark
-constexpr CCoord kArrowSpace = 12;   // room for the sub-menu arrow
+constexpr CCoord kTextInset = 16;  // room for the check mark
+constexpr CCoord kArrowSpace = 12; // room for the sub-menu arrow
 
 } // namespace
 
 COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                          CBitmap* bgWhenClick, int32_t style)
-    : CParamDisplay(size, background, style), bgWhenClick(bgWhenClick) {
+    : CParamDisplay(size, background, style),
+      bgWhenClick(bgWhenClick) {
     this->listener = listener;
     this->tag = tag;
     if (bgWhenClick)
@@ -167,7 +168,7 @@ void COptionMenu::takeFocus() {
         return;
     }
     popup = new COptionMenuPopup(frame->getViewSize(), *this);
-    popup->remember();  // ours, besides the frame's
+    popup->remember(); // ours, besides the frame's
     frame->addView(popup);
     frame->setModalView(popup);
     frame->setFocusView(this);
@@ -193,7 +194,7 @@ void COptionMenu::closePopup() {
 }
 
 void COptionMenu::popupFinished(COptionMenu* chosenMenu, int32_t index) {
-    remember();  // a listener may remove this menu from its container
+    remember(); // a listener may remove this menu from its container
     closePopup();
     if (CFrame* frame = getFrame(); frame && frame->getFocusView() == this)
         frame->setFocusView(nullptr);
@@ -226,9 +227,7 @@ bool COptionMenu::isTypeOf(const char* type) const {
     return kitTypeIs(type, "COptionMenu") || CParamDisplay::isTypeOf(type);
 }
 
-CView* COptionMenu::newCopy() const {
-    return new COptionMenu(*this);
-}
+CView* COptionMenu::newCopy() const { return new COptionMenu(*this); }
 
 COptionMenuPopup::COptionMenuPopup(const CRect& frameSize, COptionMenu& owner) : CView(frameSize), owner(owner) {
     openLevel(&owner, owner.getFrameRect(), false);
@@ -290,9 +289,7 @@ void COptionMenuPopup::markChanged() {
         frame->invalidRect(shownArea);
 }
 
-void COptionMenuPopup::invalid() {
-    markChanged();
-}
+void COptionMenuPopup::invalid() { markChanged(); }
 
 void COptionMenuPopup::draw(CDrawContext* context) {
     context->setFont(kNormalFontSmall);
@@ -319,8 +316,8 @@ void COptionMenuPopup::draw(CDrawContext* context) {
             }
             const CColor ink = hovered ? kWhiteCColor : kBlackCColor;
             context->setFontColor(ink);
-            context->drawString(menu->getEntryTitle(i), CRect(r.left + kTextInset, r.top, r.right - kArrowSpace, r.bottom),
-                                kLeftText);
+            context->drawString(menu->getEntryTitle(i),
+                                CRect(r.left + kTextInset, r.top, r.right - kArrowSpace, r.bottom), kLeftText);
             context->setFrameColor(ink);
             if (checks && i == menu->getCurrent()) {
                 context->drawLine(CPoint(r.left + 4, middle), CPoint(r.left + 6, middle + 2));

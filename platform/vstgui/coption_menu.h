@@ -62,7 +62,7 @@ public:
 protected:
     struct Entry {
         std::string title;
-        COptionMenu* subMenu = nullptr;  // one reference held
+        COptionMenu* subMenu = nullptr; // one reference held
     };
 
     std::vector<Entry> entries;
@@ -117,5 +117,5 @@ private:
 
     COptionMenu& owner;
     std::vector<Level> levels;
-    CRect shownArea;  // the boxes as last drawn
+    CRect shownArea; // the boxes as last drawn
 };

@@ -18,7 +18,8 @@ void copyKitText(char* to, const char* from, std::size_t capacity) {
 }
 
 CParamDisplay::CParamDisplay(const CRect& size, CBitmap* background, int32_t style)
-    : CControl(size, nullptr, 0, background), style(style) {}
+    : CControl(size, nullptr, 0, background),
+      style(style) {}
 
 void CParamDisplay::draw(CDrawContext* context) {
     char text[256];
@@ -74,9 +75,7 @@ bool CParamDisplay::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CParamDisplay") || CControl::isTypeOf(type);
 }
 
-CView* CParamDisplay::newCopy() const {
-    return new CParamDisplay(*this);
-}
+CView* CParamDisplay::newCopy() const { return new CParamDisplay(*this); }
 
 CTextLabel::CTextLabel(const CRect& size, const char* text, CBitmap* background, int32_t style)
     : CParamDisplay(size, background, style) {
@@ -88,14 +87,10 @@ void CTextLabel::setText(const char* t) {
     setDirty();
 }
 
-void CTextLabel::draw(CDrawContext* context) {
-    drawText(context, text);
-}
+void CTextLabel::draw(CDrawContext* context) { drawText(context, text); }
 
 bool CTextLabel::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CTextLabel") || CParamDisplay::isTypeOf(type);
 }
 
-CView* CTextLabel::newCopy() const {
-    return new CTextLabel(*this);
-}
+CView* CTextLabel::newCopy() const { return new CTextLabel(*this); }

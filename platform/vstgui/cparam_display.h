@@ -16,24 +16,48 @@ public:
 
     void draw(CDrawContext* context) override;
 
-    void setFont(CFont f) { font = f; setDirty(); }
+    void setFont(CFont f) {
+        font = f;
+        setDirty();
+    }
     CFont getFont() const { return font; }
-    void setFontColor(const CColor& c) { fontColor = c; setDirty(); }
+    void setFontColor(const CColor& c) {
+        fontColor = c;
+        setDirty();
+    }
     const CColor& getFontColor() const { return fontColor; }
-    void setBackColor(const CColor& c) { backColor = c; setDirty(); }
+    void setBackColor(const CColor& c) {
+        backColor = c;
+        setDirty();
+    }
     const CColor& getBackColor() const { return backColor; }
-    void setFrameColor(const CColor& c) { frameColor = c; setDirty(); }
+    void setFrameColor(const CColor& c) {
+        frameColor = c;
+        setDirty();
+    }
     const CColor& getFrameColor() const { return frameColor; }
-    void setShadowColor(const CColor& c) { shadowColor = c; setDirty(); }
-    void setHoriAlign(CHoriTxtAlign align) { horiTxtAlign = align; setDirty(); }
+    void setShadowColor(const CColor& c) {
+        shadowColor = c;
+        setDirty();
+    }
+    void setHoriAlign(CHoriTxtAlign align) {
+        horiTxtAlign = align;
+        setDirty();
+    }
     CHoriTxtAlign getHoriAlign() const { return horiTxtAlign; }
-    void setStringConvert(StringConvert convert) { stringConvert = convert; setDirty(); }
+    void setStringConvert(StringConvert convert) {
+        stringConvert = convert;
+        setDirty();
+    }
     // Transparent: neither background, back colour nor frame is drawn behind the text.
     void setTransparency(bool transparent) override {
         CControl::setTransparency(transparent);
         setDirty();
     }
-    void setStyle(int32_t s) { style = s; setDirty(); }
+    void setStyle(int32_t s) {
+        style = s;
+        setDirty();
+    }
     int32_t getStyle() const { return style; }
 
     bool isTypeOf(const char* type) const override;

@@ -22,9 +22,7 @@ CWindowSystem& platformDefault() {
 
 } // namespace
 
-CWindowSystem& getWindowSystem() {
-    return installed ? *installed : platformDefault();
-}
+CWindowSystem& getWindowSystem() { return installed ? *installed : platformDefault(); }
 
 CWindowSystem* setWindowSystem(CWindowSystem* system) {
     CWindowSystem* previous = installed;

@@ -41,7 +41,7 @@ struct CFileSelectRequest {
 
     Command command = kLoad;
     std::string title;
-    std::string initialPath;  // as the caller gave it; "~" is the backend's to expand
+    std::string initialPath; // as the caller gave it; "~" is the backend's to expand
     std::vector<FileType> types;
 };
 

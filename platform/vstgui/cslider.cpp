@@ -20,9 +20,12 @@ CCoord handleLength(const CBitmap* handle, int32_t style) {
 
 } // namespace
 
-CSlider::CSlider(const CRect& size, CControlListener* listener, int32_t tag, CCoord minPos, CCoord maxPos, CBitmap* handle,
-                 CBitmap* background, const CPoint& offset, int32_t style)
-    : CControl(size, listener, tag, background), minPos(minPos), maxPos(maxPos), style(withDefaultEnd(style)) {
+CSlider::CSlider(const CRect& size, CControlListener* listener, int32_t tag, CCoord minPos, CCoord maxPos,
+                 CBitmap* handle, CBitmap* background, const CPoint& offset, int32_t style)
+    : CControl(size, listener, tag, background),
+      minPos(minPos),
+      maxPos(maxPos),
+      style(withDefaultEnd(style)) {
     setBackOffset(offset);
     if (handle)
         handle->remember();
@@ -138,30 +141,25 @@ bool CSlider::onWheel(const CPoint& where, float distance, CButtonState buttons)
     return stepByWheel(distance, buttons);
 }
 
-bool CSlider::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CSlider") || CControl::isTypeOf(type);
-}
+bool CSlider::isTypeOf(const char* type) const { return kitTypeIs(type, "CSlider") || CControl::isTypeOf(type); }
 
-CView* CSlider::newCopy() const {
-    return new CSlider(*this);
-}
+CView* CSlider::newCopy() const { return new CSlider(*this); }
 
 CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag, CCoord minPos,
-                                 CCoord maxPos, CBitmap* handle, CBitmap* background, const CPoint& offset, int32_t style)
+                                 CCoord maxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
+                                 int32_t style)
     : CSlider(size, listener, tag, minPos, maxPos, handle, background, offset, style | kVertical) {}
 
-CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag,
-                                 const CPoint& offsetHandle, CCoord rangeHandle, CBitmap* handle, CBitmap* background,
-                                 const CPoint& offset, int32_t style)
+CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag, const CPoint& offsetHandle,
+                                 CCoord rangeHandle, CBitmap* handle, CBitmap* background, const CPoint& offset,
+                                 int32_t style)
     : CSlider(size, listener, tag, offsetHandle, rangeHandle, handle, background, offset, style | kVertical) {}
 
 bool CVerticalSlider::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CVerticalSlider") || CSlider::isTypeOf(type);
 }
 
-CView* CVerticalSlider::newCopy() const {
-    return new CVerticalSlider(*this);
-}
+CView* CVerticalSlider::newCopy() const { return new CVerticalSlider(*this); }
 
 CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, CCoord minPos,
                                      CCoord maxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
@@ -177,6 +175,4 @@ bool CHorizontalSlider::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CHorizontalSlider") || CSlider::isTypeOf(type);
 }
 
-CView* CHorizontalSlider::newCopy() const {
-    return new CHorizontalSlider(*this);
-}
+CView* CHorizontalSlider::newCopy() const { return new CHorizontalSlider(*this); }

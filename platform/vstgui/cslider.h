@@ -47,7 +47,7 @@ protected:
     int32_t style;
     float zoomFactor = 10.0f;
 
-    CCoord grabDelta = 0;   // pointer minus the handle's leading edge at the press
+    CCoord grabDelta = 0; // pointer minus the handle's leading edge at the press
     float lastAlong = 0;
 };
 

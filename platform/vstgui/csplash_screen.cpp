@@ -9,7 +9,9 @@ namespace {
 class SplashView : public CView {
 public:
     SplashView(const CRect& size, CSplashScreen& owner, CBitmap* picture, const CPoint& offset)
-        : CView(size), owner(&owner), offset(offset) {
+        : CView(size),
+          owner(&owner),
+          offset(offset) {
         setBackground(picture);
     }
     void draw(CDrawContext* context) override {
@@ -32,15 +34,14 @@ private:
 
 CSplashScreen::CSplashScreen(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                              const CRect& toDisplay, const CPoint& offset)
-    : CControl(size, listener, tag, background), toDisplay(toDisplay) {
+    : CControl(size, listener, tag, background),
+      toDisplay(toDisplay) {
     setBackOffset(offset);
 }
 
 CSplashScreen::CSplashScreen(const CSplashScreen& other) : CControl(other), toDisplay(other.toDisplay) {}
 
-CSplashScreen::~CSplashScreen() {
-    closeSplash();
-}
+CSplashScreen::~CSplashScreen() { closeSplash(); }
 
 CMouseEventResult CSplashScreen::onMouseDown(const CPoint& where, CButtonState buttons) {
     if (!(buttons & kLButton))
@@ -91,6 +92,4 @@ bool CSplashScreen::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CSplashScreen") || CControl::isTypeOf(type);
 }
 
-CView* CSplashScreen::newCopy() const {
-    return new CSplashScreen(*this);
-}
+CView* CSplashScreen::newCopy() const { return new CSplashScreen(*this); }

@@ -24,5 +24,5 @@ private:
     void closeSplash();
 
     CRect toDisplay;
-    CView* splash = nullptr;  // the shown picture, a view of the frame (one reference of ours)
+    CView* splash = nullptr; // the shown picture, a view of the frame (one reference of ours)
 };

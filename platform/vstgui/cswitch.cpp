@@ -21,7 +21,8 @@ void CSwitchBase::draw(CDrawContext* context) {
         return;
     const CCoord shift = stripFrameForValue(value, vmin, vmax, subPixmaps) * imageSize;
     pBackground->draw(context, size,
-                      horizontal ? CPoint(backOffset.x + shift, backOffset.y) : CPoint(backOffset.x, backOffset.y + shift));
+                      horizontal ? CPoint(backOffset.x + shift, backOffset.y)
+                                 : CPoint(backOffset.x, backOffset.y + shift));
 }
 
 CMouseEventResult CSwitchBase::onMouseDown(const CPoint& where, CButtonState buttons) {
@@ -44,7 +45,9 @@ CMouseEventResult CSwitchBase::onMouseMoved(const CPoint& where, CButtonState bu
     if (length <= 0)
         return kMouseEventHandled;
     const int64_t position = std::clamp<int64_t>(int64_t{along} * maxPositions / length, 0, maxPositions - 1);
-    value = maxPositions > 1 ? vmin + (vmax - vmin) * static_cast<float>(position) / static_cast<float>(maxPositions - 1) : vmin;
+    value = maxPositions > 1
+                ? vmin + (vmax - vmin) * static_cast<float>(position) / static_cast<float>(maxPositions - 1)
+                : vmin;
     notifyIfChanged(before);
     return kMouseEventHandled;
 }
@@ -55,7 +58,8 @@ CMouseEventResult CSwitchBase::onMouseUp(const CPoint& where, CButtonState butto
 }
 
 CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                                 CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset)
+                                 CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background,
+                                 const CPoint& offset)
     : CSwitchBase(size, listener, tag, subPixmaps, heightOfOneImage, maxPositions, background, offset, false) {}
 
 CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
@@ -68,12 +72,11 @@ bool CVerticalSwitch::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CVerticalSwitch") || CControl::isTypeOf(type);
 }
 
-CView* CVerticalSwitch::newCopy() const {
-    return new CVerticalSwitch(*this);
-}
+CView* CVerticalSwitch::newCopy() const { return new CVerticalSwitch(*this); }
 
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                                     CCoord widthOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset)
+                                     CCoord widthOfOneImage, int32_t maxPositions, CBitmap* background,
+                                     const CPoint& offset)
     : CSwitchBase(size, listener, tag, subPixmaps, widthOfOneImage, maxPositions, background, offset, true) {}
 
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
@@ -86,13 +89,13 @@ bool CHorizontalSwitch::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CHorizontalSwitch") || CControl::isTypeOf(type);
 }
 
-CView* CHorizontalSwitch::newCopy() const {
-    return new CHorizontalSwitch(*this);
-}
+CView* CHorizontalSwitch::newCopy() const { return new CHorizontalSwitch(*this); }
 
 CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                              CBitmap* background, const CPoint& offset, int32_t style)
-    : CControl(size, listener, tag, background), heightOfOneImage(heightOfOneImage), style(style) {
+    : CControl(size, listener, tag, background),
+      heightOfOneImage(heightOfOneImage),
+      style(style) {
     setBackOffset(offset);
     value = (vmin + vmax) * 0.5f;
 }
@@ -123,7 +126,7 @@ CMouseEventResult CRockerSwitch::onMouseMoved(const CPoint& where, CButtonState 
     if (!size.pointInside(where))
         value = middle;
     else if (style & kVertical)
-        value = where.y - size.top < size.height() / 2 ? vmax : vmin;  // the upper half raises
+        value = where.y - size.top < size.height() / 2 ? vmax : vmin; // the upper half raises
     else
         value = where.x - size.left < size.width() / 2 ? vmin : vmax;
     notifyIfChanged(before);
@@ -142,6 +145,4 @@ bool CRockerSwitch::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CRockerSwitch") || CControl::isTypeOf(type);
 }
 
-CView* CRockerSwitch::newCopy() const {
-    return new CRockerSwitch(*this);
-}
+CView* CRockerSwitch::newCopy() const { return new CRockerSwitch(*this); }

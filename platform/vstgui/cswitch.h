@@ -30,7 +30,8 @@ protected:
 class CVerticalSwitch : public CSwitchBase {
 public:
     CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                    CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset = CPoint());
+                    CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background,
+                    const CPoint& offset = CPoint());
     // Frames as high as the view, one position per frame the bitmap holds.
     CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                     const CPoint& offset = CPoint());
@@ -41,7 +42,8 @@ public:
 class CHorizontalSwitch : public CSwitchBase {
 public:
     CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                      CCoord widthOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset = CPoint());
+                      CCoord widthOfOneImage, int32_t maxPositions, CBitmap* background,
+                      const CPoint& offset = CPoint());
     // Frames as wide as the view, one position per frame the bitmap holds.
     CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                       const CPoint& offset = CPoint());

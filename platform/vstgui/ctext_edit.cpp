@@ -9,7 +9,10 @@
 class CTextEditBox : public CView {
 public:
     CTextEditBox(const CRect& size, const CTextEdit& field, const char* text)
-        : CView(size), field(field), buffer(text), caret(buffer.size()) {}
+        : CView(size),
+          field(field),
+          buffer(text),
+          caret(buffer.size()) {}
 
     void draw(CDrawContext* context) override {
         context->setFillColor(field.getBackColor());
@@ -107,18 +110,14 @@ CTextEdit::CTextEdit(const CTextEdit& other) : CParamDisplay(other), bWasReturnP
     copyKitText(text, other.text, sizeof text);
 }
 
-CTextEdit::~CTextEdit() {
-    closeBox();
-}
+CTextEdit::~CTextEdit() { closeBox(); }
 
 void CTextEdit::setText(const char* txt) {
     copyKitText(text, txt, sizeof text);
     setDirty();
 }
 
-void CTextEdit::draw(CDrawContext* context) {
-    drawText(context, text);
-}
+void CTextEdit::draw(CDrawContext* context) { drawText(context, text); }
 
 CMouseEventResult CTextEdit::onMouseDown(const CPoint& where, CButtonState buttons) {
     if (!(buttons & kLButton))
@@ -156,7 +155,7 @@ void CTextEdit::takeFocus() {
         return;
     bWasReturnPressed = false;
     box = new CTextEditBox(getFrameRect(), *this, text);
-    box->remember();  // ours, besides the frame's
+    box->remember(); // ours, besides the frame's
     frame->addView(box);
     frame->setFocusView(this);
     setDirty();
@@ -192,14 +191,10 @@ bool CTextEdit::removed(CView* parent) {
     return CParamDisplay::removed(parent);
 }
 
-std::string CTextEdit::getEntryText() const {
-    return box ? box->buffer : std::string();
-}
+std::string CTextEdit::getEntryText() const { return box ? box->buffer : std::string(); }
 
 bool CTextEdit::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CTextEdit") || CParamDisplay::isTypeOf(type);
 }
 
-CView* CTextEdit::newCopy() const {
-    return new CTextEdit(*this);
-}
+CView* CTextEdit::newCopy() const { return new CTextEdit(*this); }

@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-bool kitTypeIs(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
+bool kitTypeIs(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 CView::CView(const CRect& size) : size(size), mouseableArea(size) {}
 
@@ -34,58 +32,38 @@ void CView::draw(CDrawContext* context) {
         pBackground->draw(context, size);
 }
 
-void CView::drawRect(CDrawContext* context, const CRect& updateRect) {
-    draw(context);
-}
+void CView::drawRect(CDrawContext* context, const CRect& updateRect) { draw(context); }
 
 void CView::invalid() {
     if (CFrame* frame = getFrame())
         frame->invalidRect(getFrameRect());
 }
 
-CMouseEventResult CView::onMouseDown(const CPoint& where, CButtonState buttons) {
-    return kMouseEventNotImplemented;
-}
+CMouseEventResult CView::onMouseDown(const CPoint& where, CButtonState buttons) { return kMouseEventNotImplemented; }
 
-CMouseEventResult CView::onMouseUp(const CPoint& where, CButtonState buttons) {
-    return kMouseEventNotImplemented;
-}
+CMouseEventResult CView::onMouseUp(const CPoint& where, CButtonState buttons) { return kMouseEventNotImplemented; }
 
-CMouseEventResult CView::onMouseMoved(const CPoint& where, CButtonState buttons) {
-    return kMouseEventNotImplemented;
-}
+CMouseEventResult CView::onMouseMoved(const CPoint& where, CButtonState buttons) { return kMouseEventNotImplemented; }
 
-CMouseEventResult CView::onMouseEntered(const CPoint& where, CButtonState buttons) {
-    return kMouseEventNotImplemented;
-}
+CMouseEventResult CView::onMouseEntered(const CPoint& where, CButtonState buttons) { return kMouseEventNotImplemented; }
 
-CMouseEventResult CView::onMouseExited(const CPoint& where, CButtonState buttons) {
-    return kMouseEventNotImplemented;
-}
+CMouseEventResult CView::onMouseExited(const CPoint& where, CButtonState buttons) { return kMouseEventNotImplemented; }
 
 bool CView::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons) {
     return axis == kMouseWheelAxisY ? onWheel(where, distance, buttons) : false;
 }
 
-bool CView::onWheel(const CPoint& where, float distance, CButtonState buttons) {
-    return false;
-}
+bool CView::onWheel(const CPoint& where, float distance, CButtonState buttons) { return false; }
 
-int32_t CView::onKeyDown(VstKeyCode& keyCode) {
-    return -1;
-}
+int32_t CView::onKeyDown(VstKeyCode& keyCode) { return -1; }
 
-int32_t CView::onKeyUp(VstKeyCode& keyCode) {
-    return -1;
-}
+int32_t CView::onKeyUp(VstKeyCode& keyCode) { return -1; }
 
-bool CView::hitTest(const CPoint& where, CButtonState buttons) {
-    return mouseableArea.pointInside(where);
-}
+bool CView::hitTest(const CPoint& where, CButtonState buttons) { return mouseableArea.pointInside(where); }
 
 void CView::setViewSize(const CRect& rect, bool invalidate) {
     if (invalidate && rect != size)
-        invalid();  // the place the view leaves shows what lies below it again
+        invalid(); // the place the view leaves shows what lies below it again
     size = rect;
     if (invalidate)
         setDirty();
@@ -148,10 +126,6 @@ void CView::takeFocus() {}
 
 void CView::looseFocus() {}
 
-bool CView::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CView");
-}
+bool CView::isTypeOf(const char* type) const { return kitTypeIs(type, "CView"); }
 
-CView* CView::newCopy() const {
-    return new CView(*this);
-}
+CView* CView::newCopy() const { return new CView(*this); }

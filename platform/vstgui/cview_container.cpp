@@ -48,15 +48,15 @@ CViewContainer::CViewContainer(const CRect& size, CFrame* frame, CBitmap* backgr
 }
 
 CViewContainer::CViewContainer(const CViewContainer& other)
-    : CView(other), backgroundColor(other.backgroundColor), backgroundOffset(other.backgroundOffset) {
+    : CView(other),
+      backgroundColor(other.backgroundColor),
+      backgroundOffset(other.backgroundOffset) {
     pParentFrame = other.pParentFrame;
     for (const CCView* e = other.pFirstView; e; e = e->pNext)
         addView(e->pView->newCopy());
 }
 
-CViewContainer::~CViewContainer() {
-    removeAll();
-}
+CViewContainer::~CViewContainer() { removeAll(); }
 
 bool CViewContainer::addView(CView* view) {
     if (!view)
@@ -141,9 +141,7 @@ CView* CViewContainer::getViewAt(const CPoint& where, bool deep) const {
     return nullptr;
 }
 
-void CViewContainer::draw(CDrawContext* context) {
-    drawRect(context, size);
-}
+void CViewContainer::draw(CDrawContext* context) { drawRect(context, size); }
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& updateRect) {
     if (pBackground) {
@@ -194,7 +192,7 @@ CMouseEventResult CViewContainer::onMouseDown(const CPoint& where, CButtonState 
             continue;
         const CMouseEventResult result = v->onMouseDown(local, buttons);
         if (result == kMouseEventNotHandled || result == kMouseEventNotImplemented)
-            continue;  // the press goes on to the views below
+            continue; // the press goes on to the views below
         if (result == kMouseEventHandled && isChild(v))
             mouseDownView = v;
         return result;
@@ -259,9 +257,7 @@ bool CViewContainer::isTypeOf(const char* type) const {
     return kitTypeIs(type, "CViewContainer") || CView::isTypeOf(type);
 }
 
-CView* CViewContainer::newCopy() const {
-    return new CViewContainer(*this);
-}
+CView* CViewContainer::newCopy() const { return new CViewContainer(*this); }
 
 void CViewContainer::invalidateDirtyViews() {
     for (CCView* e = pFirstView; e; e = e->pNext) {

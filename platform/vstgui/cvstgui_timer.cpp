@@ -5,11 +5,10 @@
 #include <algorithm>
 
 CVSTGUITimer::CVSTGUITimer(CBaseObject* target, int32_t fireTimeMs)
-    : target(target), fireTime(std::max(fireTimeMs, 1)) {}
+    : target(target),
+      fireTime(std::max(fireTimeMs, 1)) {}
 
-CVSTGUITimer::~CVSTGUITimer() {
-    stop();
-}
+CVSTGUITimer::~CVSTGUITimer() { stop(); }
 
 bool CVSTGUITimer::start() {
     if (system)

@@ -39,5 +39,5 @@ public:
 private:
     CBaseObject* target;
     int32_t fireTime;
-    CWindowSystem* system = nullptr;  // the one it runs in
+    CWindowSystem* system = nullptr; // the one it runs in
 };

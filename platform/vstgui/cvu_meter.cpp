@@ -6,7 +6,11 @@
 #include <algorithm>
 
 CVuMeter::CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, int32_t nbLed, int32_t style)
-    : CControl(size), onBitmap(onBitmap), offBitmap(offBitmap), nbLed(std::max(nbLed, 1)), style(style) {
+    : CControl(size),
+      onBitmap(onBitmap),
+      offBitmap(offBitmap),
+      nbLed(std::max(nbLed, 1)),
+      style(style) {
     if (onBitmap)
         onBitmap->remember();
     if (offBitmap)
@@ -15,7 +19,11 @@ CVuMeter::CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, int
 }
 
 CVuMeter::CVuMeter(const CVuMeter& other)
-    : CControl(other), onBitmap(other.onBitmap), offBitmap(other.offBitmap), nbLed(other.nbLed), style(other.style) {
+    : CControl(other),
+      onBitmap(other.onBitmap),
+      offBitmap(other.offBitmap),
+      nbLed(other.nbLed),
+      style(other.style) {
     if (onBitmap)
         onBitmap->remember();
     if (offBitmap)
@@ -52,10 +60,6 @@ void CVuMeter::draw(CDrawContext* context) {
     }
 }
 
-bool CVuMeter::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "CVuMeter") || CControl::isTypeOf(type);
-}
+bool CVuMeter::isTypeOf(const char* type) const { return kitTypeIs(type, "CVuMeter") || CControl::isTypeOf(type); }
 
-CView* CVuMeter::newCopy() const {
-    return new CVuMeter(*this);
-}
+CView* CVuMeter::newCopy() const { return new CVuMeter(*this); }

@@ -61,8 +61,16 @@ int main(int argc, char** argv) {
             if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT))
                 continue;
             const FT_GlyphSlot slot = face->glyph;
-            Glyph g{fs.id, code, static_cast<int>((slot->advance.x + 32) >> 6), slot->bitmap_left, slot->bitmap_top,
-                    static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows), x, atlasHeight, {}};
+            Glyph g{fs.id,
+                    code,
+                    static_cast<int>((slot->advance.x + 32) >> 6),
+                    slot->bitmap_left,
+                    slot->bitmap_top,
+                    static_cast<int>(slot->bitmap.width),
+                    static_cast<int>(slot->bitmap.rows),
+                    x,
+                    atlasHeight,
+                    {}};
             for (int r = 0; r < g.height; ++r) {
                 const unsigned char* row = slot->bitmap.buffer + r * slot->bitmap.pitch;
                 g.cover.insert(g.cover.end(), row, row + g.width);
@@ -77,8 +85,8 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> atlas(static_cast<std::size_t>(atlasWidth) * atlasHeight, 0);
     for (const Glyph& g : glyphs) {
         for (int r = 0; r < g.height; ++r)
-            std::memcpy(&atlas[static_cast<std::size_t>(g.y + r) * atlasWidth + g.x], &g.cover[static_cast<std::size_t>(r) * g.width],
-                        static_cast<std::size_t>(g.width));
+            std::memcpy(&atlas[static_cast<std::size_t>(g.y + r) * atlasWidth + g.x],
+                        &g.cover[static_cast<std::size_t>(r) * g.width], static_cast<std::size_t>(g.width));
         char line[128];
         std::snprintf(line, sizeof line, "glyph %d %d %d %d %d %d %d %d %d\n", g.face, g.code, g.advance, g.left, g.top,
                       g.width, g.height, g.x, g.y);

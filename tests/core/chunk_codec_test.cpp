@@ -66,10 +66,10 @@ TEST(ChunkCodec, LevelsZlibRefusesGiveNoChunk) {
 TEST(ChunkCodec, TextEndsAtTheFirstZeroOrTheEndOfTheBytes) {
     EXPECT_EQ(decode(kDocument), "{\n\t\"name\":\t\"Loud\"\n}");
     EXPECT_EQ(decode(std::string("{}\0trailing", 11)), "{}");
-    EXPECT_EQ(decode("{\"a\":1}"), "{\"a\":1}");  // no terminator: the whole of it
+    EXPECT_EQ(decode("{\"a\":1}"), "{\"a\":1}"); // no terminator: the whole of it
     EXPECT_EQ(decode(referenceChunk(std::string("{}\0x", 4))), "{}");
     EXPECT_EQ(decode(referenceChunk("{}")), "{}");
-    EXPECT_EQ(decode("ZIP"), "ZIP");  // too short to be tagged: plain text
+    EXPECT_EQ(decode("ZIP"), "ZIP"); // too short to be tagged: plain text
     EXPECT_EQ(decode(""), "");
     EXPECT_EQ(chunkText(nullptr, 10), std::nullopt);
 }
@@ -85,8 +85,8 @@ TEST(ChunkCodec, DamagedStreamsGiveNothingAtAll) {
     // A preset dictionary the reader does not have: header 0x78 0xBB (FDICT set, check bits valid).
     const std::string needsDictionary = std::string("ZIP ") + "\x78\xbb" + std::string("\0\0\0\1", 4) + "x";
 
-    const std::string cases[] = {"ZIP ", "ZIP garbage that is no zlib stream", badChecksum, badHeader,
-                                 corrupt, needsDictionary};
+    const std::string cases[] = {"ZIP ",         "ZIP garbage that is no zlib stream", badChecksum, badHeader, corrupt,
+                                 needsDictionary};
     for (const std::string& c : cases)
         EXPECT_EQ(decode(c), std::nullopt) << c.size();
     // Every cut of the stream, even one that keeps all the text but loses the checksum.

@@ -22,7 +22,7 @@ using namespace tallowmere;
 
 namespace {
 
-using Values = std::array<float, kNumParams>;  // real values
+using Values = std::array<float, kNumParams>; // real values
 
 struct Bank {
     std::vector<std::string> names;
@@ -49,13 +49,13 @@ const Bank& builtBank() {
         const auto text = chunkText(bytes.data(), bytes.size());
         const JsonPtr document = text ? parseJson(*text) : nullptr;
         for (const cJSON* p = memberArray(document.get(), "presets") ? memberArray(document.get(), "presets")->child
-                                                                      : nullptr;
+                                                                     : nullptr;
              p; p = p->next) {
             b.names.emplace_back(memberText(p, "name") ? memberText(p, "name") : "");
             b.presets.push_back(realValues(p));
         }
-        for (const cJSON* r = memberArray(document.get(), "ab") ? memberArray(document.get(), "ab")->child : nullptr;
-             r; r = r->next)
+        for (const cJSON* r = memberArray(document.get(), "ab") ? memberArray(document.get(), "ab")->child : nullptr; r;
+             r = r->next)
             b.rows.push_back(realValues(r));
         return b;
     }();
@@ -100,7 +100,8 @@ double gainChangeDb(const Values& v, double inputDb) {
         if (mag >= upper)
             l = ceiling * s;
         else if (mag > lower)
-            l = s * ((ceiling - lower) * (2 - (mag - lower) / (upper - lower)) * ((mag - lower) / (upper - lower)) + lower);
+            l = s *
+                ((ceiling - lower) * (2 - (mag - lower) / (upper - lower)) * ((mag - lower) / (upper - lower)) + lower);
     } else {
         l = std::fmax(-value(v, kDynDepth), std::fmin(value(v, kDynDepth), l));
     }
@@ -159,7 +160,8 @@ TEST(FactoryBank, PresetsHoldWhatTheReadableSourceSays) {
         }
         for (int i = 0; i < kNumParams; ++i) {
             const double expected = given.count(i) ? given[i] : table[i].value;
-            EXPECT_NEAR(bank.presets[p][static_cast<std::size_t>(i)], expected, 1e-3 * std::fmax(1.0, std::fabs(expected)))
+            EXPECT_NEAR(bank.presets[p][static_cast<std::size_t>(i)], expected,
+                        1e-3 * std::fmax(1.0, std::fabs(expected)))
                 << bank.names[p] << " " << paramNameForId(i);
         }
     }
@@ -183,7 +185,7 @@ TEST(FactoryBank, DynamicsPresetsDoWhatTheirNamesSay) {
         EXPECT_GT(gainChangeDb(v, -6.0), 4.0) << name;
         EXPECT_LT(gainChangeDb(v, -6.0), 14.0) << name;
         EXPECT_NEAR(gainChangeDb(v, -40.0), 0.0, 0.1) << name;
-        EXPECT_GT(value(v, kGain), 0.0f) << name;  // make-up gain
+        EXPECT_GT(value(v, kGain), 0.0f) << name; // make-up gain
     }
     // The mix bus is gentler still: a dB or two on a hot mix.
     EXPECT_GT(gainChangeDb(preset("Mix Bus Glue"), -8.0), 1.0);
@@ -243,13 +245,13 @@ TEST(FactoryBank, ShapingLimitingAndStereoPresetsUseTheirSections) {
     EXPECT_EQ(value(soft, kTransOn), 1.0f);
     EXPECT_LT(value(soft, kTransAtt), 0.0f);
     for (const Values* v : {&punch, &soft})
-        EXPECT_EQ(gainChangeDb(*v, -6.0), 0.0);  // the shaper only: no compression
+        EXPECT_EQ(gainChangeDb(*v, -6.0), 0.0); // the shaper only: no compression
 
     const Values& clip = preset("Brickwall Clip Limiter");
     EXPECT_EQ(value(clip, kCLEnable), 1.0f);
     EXPECT_EQ(value(clip, kCLSoft), 0.0f);
     EXPECT_LT(value(clip, kCLCeil), 0.0f);
-    EXPECT_EQ(value(clip, kCLPrePost), 1.0f);  // after the compressor
+    EXPECT_EQ(value(clip, kCLPrePost), 1.0f); // after the compressor
 
     // Mid and side detected apart, the mid untouched, the side lifted.
     const Values& width = preset("M/S Width Lift");

@@ -16,7 +16,7 @@ class FuzzPlug : public PlugBaseJSON {
 public:
     FuzzPlug() : PlugBaseJSON(nullptr, kNumPrograms, kNumParams, fourCharCode("ZRTq"), staticParamTable(), 8) {
         setRowSelectorParameter(kABBank);
-        setCompressionLevel(0);  // the round trip below needs no compression to prove its point
+        setCompressionLevel(0); // the round trip below needs no compression to prove its point
     }
 
 protected:

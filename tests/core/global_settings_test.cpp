@@ -26,9 +26,7 @@ const char* const kFirstRunGlobals =
     "\"Output Colour\":1,\"Input Colour\":2,\"Input Opacity\":0,\"Threshold Bar Opacity\":0,"
     "\"Logging Speed\":0,\"A/B Automation\":1}";
 
-std::string shippedDefaults() {
-    return std::string(tallowmere::os::findResource("defaults", "json").text());
-}
+std::string shippedDefaults() { return std::string(tallowmere::os::findResource("defaults", "json").text()); }
 
 class GlobalSettingsTest : public ::testing::Test {
 protected:
@@ -145,8 +143,8 @@ TEST_F(GlobalSettingsTest, StoredValuesWinOverDefaultsAndWrongTypesFallBack) {
     settings.load();
     settings.setDefaults(shippedDefaults());
     EXPECT_EQ(settings.getValue("Meter Type"), 3);
-    EXPECT_EQ(settings.getValue("Hide Mouse"), 0);  // a text: the default
-    EXPECT_EQ(settings.getValue("Hide Graph"), 0);  // not finite: the default
+    EXPECT_EQ(settings.getValue("Hide Mouse"), 0); // a text: the default
+    EXPECT_EQ(settings.getValue("Hide Graph"), 0); // not finite: the default
     EXPECT_EQ(settings.getValue("Extra"), -4);
     EXPECT_EQ(store.writes, 0);
 }
@@ -211,7 +209,7 @@ TEST_F(GlobalSettingsTest, WithoutUsableDefaultsThereAreNoPreferences) {
     EXPECT_EQ(settings.getCount(), 0);
     EXPECT_EQ(settings.getValue("Meter Type"), 0);
     EXPECT_EQ(settings.getName(0), std::nullopt);
-    settings.setValue("Meter Type", 2);  // no stored values: nothing happens
+    settings.setValue("Meter Type", 2); // no stored values: nothing happens
     EXPECT_EQ(store.writes, 0);
     // A later usable text still counts.
     settings.setDefaults("{\"A\":{\"VALUE\":2,\"Page\":1,\"Values\":[\"x\",\"y\",\"z\"]},\"B\":{\"page\":1}}");
@@ -255,8 +253,13 @@ TEST_F(StartupBankTest, OnlyTheFactoryBankIsLoadedAndThePathStillNamesTheDefault
 TEST_F(StartupBankTest, DamagedDefaultBankFallsBackToTheFactoryBank) {
     writeBank("Factory Bank.vxb", bankChunk("Factory"));
     const std::string good = bankChunk("Mine");
-    const std::string damaged[] = {"", "garbage", "ZIP ", "ZIP \x78\xda garbage", good.substr(0, good.size() - 3),
-                                   "{\"name\":5}", std::string(R"({"presets":[)") + '\0'};
+    const std::string damaged[] = {"",
+                                   "garbage",
+                                   "ZIP ",
+                                   "ZIP \x78\xda garbage",
+                                   good.substr(0, good.size() - 3),
+                                   "{\"name\":5}",
+                                   std::string(R"({"presets":[)") + '\0'};
     for (const std::string& bytes : damaged) {
         writeBank("Default Bank.vxb", bytes);
         effect.chunks.clear();

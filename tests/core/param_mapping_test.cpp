@@ -66,9 +66,8 @@ TEST(ParamMapping, ContinuousMappingsMatchTheirFormulasAndComeBack) {
         float lo, hi;
         int type;
     } ranges[] = {
-        {-24, 24, kMapLinear}, {20, 24000, kMapLog},  {0.001f, 5000, kMapLog},
-        {0, 2, kMapSquare},    {0, 180, kMapCube},    {0, 1, kMapSCurve},
-        {-10, 30, kMapSCurve},
+        {-24, 24, kMapLinear}, {20, 24000, kMapLog}, {0.001f, 5000, kMapLog}, {0, 2, kMapSquare},
+        {0, 180, kMapCube},    {0, 1, kMapSCurve},   {-10, 30, kMapSCurve},
     };
     for (const Range& r : ranges) {
         for (int i = 0; i <= 20; ++i) {
@@ -92,17 +91,26 @@ TEST(ParamMapping, SteppedMappingsLandOnTheirSteps) {
         float expected;
     } cases[] = {
         // kListen, 0..8 in nine equal shares; 1.0 is the last value, not one past it.
-        {0, 8, kMapInteger, 1.0f, 8}, {0, 8, kMapInteger, 0.5f, 4},
+        {0, 8, kMapInteger, 1.0f, 8},
+        {0, 8, kMapInteger, 0.5f, 4},
         // Slopes in steps of 6 (6..24): the nearest multiple.
-        {6, 24, kMapSteps6, 0.5f, 12}, {6, 24, kMapSteps6, 0.9f, 18}, {6, 24, kMapSteps6, 1.0f, 24},
+        {6, 24, kMapSteps6, 0.5f, 12},
+        {6, 24, kMapSteps6, 0.9f, 18},
+        {6, 24, kMapSteps6, 1.0f, 24},
         {6, 24, kMapSteps6, 0.0f, 6},
         // Dry slope in steps of 12 (0..24).
-        {0, 24, kMapSteps12, 0.5f, 12}, {0, 24, kMapSteps12, 0.3f, 0}, {0, 24, kMapSteps12, 0.99f, 24},
-        {0, 24, kMapSteps12, 0.48f, 12}, {0, 24, kMapSteps12, 1.0f, 24},
+        {0, 24, kMapSteps12, 0.5f, 12},
+        {0, 24, kMapSteps12, 0.3f, 0},
+        {0, 24, kMapSteps12, 0.99f, 24},
+        {0, 24, kMapSteps12, 0.48f, 12},
+        {0, 24, kMapSteps12, 1.0f, 24},
         // A switch is on only at the very top.
-        {0, 1, kMapOnOff, 0.99f, 0}, {0, 1, kMapOnOff, 1.0f, 1},
+        {0, 1, kMapOnOff, 0.99f, 0},
+        {0, 1, kMapOnOff, 1.0f, 1},
         // Octaves of 1..1024: half way is 2^5.
-        {1, 1024, kMapOctaves, 0.5f, 32}, {1, 1024, kMapOctaves, 1.0f, 1024}, {1, 1024, kMapOctaves, 0.0f, 1},
+        {1, 1024, kMapOctaves, 0.5f, 32},
+        {1, 1024, kMapOctaves, 1.0f, 1024},
+        {1, 1024, kMapOctaves, 0.0f, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mapFromNormalised(c.n, c.lo, c.hi, c.type), c.expected) << c.type << " " << c.n;
@@ -113,8 +121,11 @@ TEST(ParamMapping, EveryStepComesBackToItself) {
     struct Range {
         float lo, hi;
         int type, step;
-    } ranges[] = {{0, 8, kMapInteger, 1}, {0, 7, kMapInteger, 1}, {0, 2, kMapInteger, 1},
-                  {6, 24, kMapSteps6, 6}, {0, 24, kMapSteps12, 12}};
+    } ranges[] = {{0, 8, kMapInteger, 1},
+                  {0, 7, kMapInteger, 1},
+                  {0, 2, kMapInteger, 1},
+                  {6, 24, kMapSteps6, 6},
+                  {0, 24, kMapSteps12, 12}};
     for (const Range& r : ranges) {
         for (float k = r.lo; k <= r.hi; k += r.step) {
             const float n = mapToNormalised(k, r.lo, r.hi, r.type);
@@ -220,12 +231,29 @@ TEST(ParamTable, StepsAndStepSizes) {
         std::int32_t steps;
         std::int32_t stepSize;
     } cases[] = {
-        {kListen, 9, 1},        {kABBank, 8, 1},       {kLPFSlope, 4, 6},     {kHPFSlope, 4, 6},
-        {kSCEQHPFSlope, 4, 6},  {kSCEQLPFSlope, 4, 6}, {kBypass, 1, 1},       {kIpTrim, 0, 1},
-        {kSCEQFreq, 0, 1},      {kDynRatio, 0, 1},     {kTDHold, 0, 1},       {kSplitEQ, 3, 1},
-        {kDryLPFSlope, 3, 12},  {kNoisePrePost, 2, 1}, {kSCEQHPFType, 2, 1},  {kSCEQLPFType, 2, 1},
-        {kSCNoisePrePost, 2, 1}, {kTDAROrder, 2, 1},   {kStereoC1Type, 2, 1}, {kStereoC2Type, 2, 1},
-        {kCLPrePost, 2, 1},     {kNumParams, 0, 1},    {-1, 0, 1},
+        {kListen, 9, 1},
+        {kABBank, 8, 1},
+        {kLPFSlope, 4, 6},
+        {kHPFSlope, 4, 6},
+        {kSCEQHPFSlope, 4, 6},
+        {kSCEQLPFSlope, 4, 6},
+        {kBypass, 1, 1},
+        {kIpTrim, 0, 1},
+        {kSCEQFreq, 0, 1},
+        {kDynRatio, 0, 1},
+        {kTDHold, 0, 1},
+        {kSplitEQ, 3, 1},
+        {kDryLPFSlope, 3, 12},
+        {kNoisePrePost, 2, 1},
+        {kSCEQHPFType, 2, 1},
+        {kSCEQLPFType, 2, 1},
+        {kSCNoisePrePost, 2, 1},
+        {kTDAROrder, 2, 1},
+        {kStereoC1Type, 2, 1},
+        {kStereoC2Type, 2, 1},
+        {kCLPrePost, 2, 1},
+        {kNumParams, 0, 1},
+        {-1, 0, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(productTable().getNumSteps(c.index), c.steps) << c.index;

@@ -20,7 +20,8 @@ TEST(PlugBaseJsonConcurrency, StateSavedAndLoadedWhileParametersAreAutomated) {
     std::thread audio([&] {
         tallowmere::AudioThreadScope audioThread;
         for (int n = 0; !done; ++n)
-            plug.setParameter(n % kNumParams == kABBank ? kIpTrim : n % kNumParams, static_cast<float>(n % 100) / 100.0f);
+            plug.setParameter(n % kNumParams == kABBank ? kIpTrim : n % kNumParams,
+                              static_cast<float>(n % 100) / 100.0f);
     });
     std::thread editor([&] {
         while (!done) {

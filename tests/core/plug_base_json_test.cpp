@@ -29,8 +29,8 @@ std::string inflated(const std::string& chunk) {
     EXPECT_EQ(chunk.substr(0, 4), "ZIP ");
     std::string out(1 << 20, '\0');
     uLongf size = static_cast<uLongf>(out.size());
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                         reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uLong>(chunk.size() - 4)),
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(chunk.data() + 4),
+                         static_cast<uLong>(chunk.size() - 4)),
               Z_OK);
     out.resize(size);
     return out;
@@ -83,7 +83,7 @@ TEST_F(PlugBaseJsonTest, BankChunkIsZipAndZlibOfTheIndentedBankWithItsZero) {
     const std::string text = inflated(chunk);
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.back(), '\0');
-    EXPECT_EQ(text.find('\0'), text.size() - 1);  // exactly one zero, at the end
+    EXPECT_EQ(text.find('\0'), text.size() - 1); // exactly one zero, at the end
     EXPECT_EQ(text[text.size() - 2], '}');
 
     const JsonPtr document = parseJson(text);
@@ -91,13 +91,13 @@ TEST_F(PlugBaseJsonTest, BankChunkIsZipAndZlibOfTheIndentedBankWithItsZero) {
     const cJSON* rows = member(document.get(), "ab");
     ASSERT_EQ(cJSON_GetArraySize(presets), 16);
     ASSERT_EQ(cJSON_GetArraySize(rows), 8);
-    EXPECT_EQ(cJSON_GetArraySize(document.get()), 2);  // no "settings" without a product editor
+    EXPECT_EQ(cJSON_GetArraySize(document.get()), 2); // no "settings" without a product editor
     const std::vector<const cJSON*> owners = [&] {
         std::vector<const cJSON*> all;
         for (const cJSON* p = presets->child; p; p = p->next) {
             all.push_back(p);
             EXPECT_STREQ(member(p, "name")->valuestring, "None");
-            EXPECT_STREQ(p->child->string, "parameters");  // writer order: parameters, then name
+            EXPECT_STREQ(p->child->string, "parameters"); // writer order: parameters, then name
         }
         for (const cJSON* r = rows->child; r; r = r->next) {
             all.push_back(r);
@@ -188,7 +188,7 @@ TEST_F(PlugBaseJsonTest, MakeChunkGivesTheChunkBytesToKeep) {
     makeDistinctive(plug);
     const std::string kept = plug.makeChunk(false);
     EXPECT_EQ(chunkOf(plug), kept);
-    plug.resume();  // releases the cache, not what the caller kept
+    plug.resume(); // releases the cache, not what the caller kept
     EXPECT_EQ(plug.makeChunk(false), kept);
     EXPECT_EQ(plug.makeChunk(true), chunkOf(plug, true));
 }
@@ -217,7 +217,7 @@ TEST_F(PlugBaseJsonTest, PresetDocumentWithOtherLetterCaseRenamesAndSetsOneParam
     EXPECT_FLOAT_EQ(plug.getParameterReal(kIpTrim), 12.0f);
     expected.names[3] = "Loud";
     expected.programs[3][kIpTrim] = 0.75f;
-    expected.rows[2][kIpTrim] = 0.75f;  // the current row follows the program
+    expected.rows[2][kIpTrim] = 0.75f; // the current row follows the program
     expected.table[kIpTrim] = 0.75f;
     EXPECT_EQ(plug.snapshot(), expected);
 }
@@ -233,7 +233,7 @@ TEST_F(PlugBaseJsonTest, ParametersInAnyOrderAreReadAndMisspeltOnesSkipped) {
             EXPECT_NEAR(plug.getParameter(i), 0.01 * (i % 90), 1e-6) << i;
         }
     }
-    EXPECT_NEAR(plug.getParameter(kIpTrim), 0.01, 1e-6);  // not 0.99
+    EXPECT_NEAR(plug.getParameter(kIpTrim), 0.01, 1e-6); // not 0.99
 }
 
 TEST_F(PlugBaseJsonTest, PresetArraysLongerOrShorterThanTheBank) {
@@ -242,7 +242,8 @@ TEST_F(PlugBaseJsonTest, PresetArraysLongerOrShorterThanTheBank) {
     auto presets = [](int count) {
         std::string text = "{\"presets\":[";
         for (int p = 0; p < count; ++p)
-            text += std::string(p ? "," : "") + "{\"parameters\":{\"kGain\":0.25},\"name\":\"P" + std::to_string(p) + "\"}";
+            text +=
+                std::string(p ? "," : "") + "{\"parameters\":{\"kGain\":0.25},\"name\":\"P" + std::to_string(p) + "\"}";
         return text + "],\"ab\":[]}";
     };
     JsonTestPlug other(&RecordingHost::callback);
@@ -258,7 +259,7 @@ TEST_F(PlugBaseJsonTest, PresetArraysLongerOrShorterThanTheBank) {
         EXPECT_EQ(plug.programValue(p, kGain), p < 3 ? 0.25f : before.programs[p][kGain]) << p;
         EXPECT_EQ(plug.programValue(p, kIpTrim), before.programs[p][kIpTrim]) << p;
     }
-    EXPECT_EQ(after.rows, before.rows);  // an empty "ab" array changes no row
+    EXPECT_EQ(after.rows, before.rows); // an empty "ab" array changes no row
 }
 
 TEST_F(PlugBaseJsonTest, BankWithoutRowsGivesEveryRowTheLoadedState) {
@@ -302,7 +303,7 @@ TEST_F(PlugBaseJsonTest, HostileChunksChangeNothing) {
     makeDistinctive(plug);
     const JsonTestPlug::Snapshot before = plug.snapshot();
     plug.setCompressionLevel(0);
-    const std::string ownText = chunkOf(plug);  // loading this leaves the state as it is
+    const std::string ownText = chunkOf(plug); // loading this leaves the state as it is
     plug.setCompressionLevel(9);
     const std::string ownChunk = chunkOf(plug);
 
@@ -335,7 +336,7 @@ TEST_F(PlugBaseJsonTest, HostileChunksChangeNothing) {
     struct Case {
         std::string name;
         std::string bytes;
-        bool readable;  // a state that is read, with the hostile part skipped
+        bool readable; // a state that is read, with the hostile part skipped
     };
     const Case cases[] = {
         {"empty", "", false},
@@ -353,7 +354,8 @@ TEST_F(PlugBaseJsonTest, HostileChunksChangeNothing) {
         {"2000-deep nesting", deep, false},
         {"2000-deep nesting in a bank", deepInBank, false},
         {"kNumParams after the last parameter", appended(",\"kNumParams\":0.5"), true},
-        {"editor tags and kNumPrograms", appended(",\"kGUIEQGraph\":1,\"kGUIAdvancedPage12\":1,\"kNumPrograms\":1"), true},
+        {"editor tags and kNumPrograms", appended(",\"kGUIEQGraph\":1,\"kGUIAdvancedPage12\":1,\"kNumPrograms\":1"),
+         true},
         {"not an object", "[{\"presets\":[]}]", false},
     };
     for (const Case& c : cases) {

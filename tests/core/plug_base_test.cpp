@@ -384,7 +384,9 @@ TEST(PlugBase, ParameterValuesAreClampedAndNonFiniteOnesDropped) {
         float value;
         float stored;
     };
-    const Case cases[] = {{1.5f, 1.0f}, {-0.5f, 0.0f}, {0.3f, 0.3f},
+    const Case cases[] = {{1.5f, 1.0f},
+                          {-0.5f, 0.0f},
+                          {0.3f, 0.3f},
                           {std::numeric_limits<float>::quiet_NaN(), 0.3f},
                           {std::numeric_limits<float>::infinity(), 0.3f}};
     for (const Case& c : cases) {

@@ -83,7 +83,8 @@ TEST(PlugConcurrency, ProcessingWhileEveryParameterProgramRowAndStateChanges) {
                 if (b % 300 == 0)
                     plug->setProgram(b / 300);
             }
-            const bool ok = b % 2 ? processAndCheck(*plug, floats, frames, b) : processAndCheck(*plug, doubles, frames, b);
+            const bool ok =
+                b % 2 ? processAndCheck(*plug, floats, frames, b) : processAndCheck(*plug, doubles, frames, b);
             if (!ok)
                 ++badBlocks;
         }

@@ -35,7 +35,9 @@ public:
     static constexpr int kGuard = 8;
     static constexpr Sample kGuardValue = static_cast<Sample>(-12345.0);
 
-    Channels(int count, int frames) : frames(frames), data(count, std::vector<Sample>(frames + 2 * kGuard, kGuardValue)) {}
+    Channels(int count, int frames)
+        : frames(frames),
+          data(count, std::vector<Sample>(frames + 2 * kGuard, kGuardValue)) {}
 
     Sample* at(int c) { return data[c].data() + kGuard; }
     void fill(int c, Sample value) { std::fill(at(c), at(c) + frames, value); }
@@ -831,11 +833,11 @@ TEST_F(PlugTest, ABankNamesItsCurrentProgramAndRowAsTheProductEditorDoes) {
         float gain;
     };
     const Case cases[] = {
-        {R"(,"settings":{"currentAB":2,"currentPreset":1})", 1, 2, 0.2f},  // program 1's values
-        {R"(,"SETTINGS":{"CurrentPreset":2})", 2, 0, 0.3f},  // letter case does not matter
+        {R"(,"settings":{"currentAB":2,"currentPreset":1})", 1, 2, 0.2f}, // program 1's values
+        {R"(,"SETTINGS":{"CurrentPreset":2})", 2, 0, 0.3f},               // letter case does not matter
         {R"(,"settings":{"currentAB":1})", 0, 1, 0.1f},
-        {"", 0, 0, 0.1f},                                     // older banks keep program and row
-        {R"(,"settings":{"currentAB":8,"currentPreset":16})", 0, 0, 0.1f},   // out of range
+        {"", 0, 0, 0.1f},                                                  // older banks keep program and row
+        {R"(,"settings":{"currentAB":8,"currentPreset":16})", 0, 0, 0.1f}, // out of range
         {R"(,"settings":{"currentAB":-1,"currentPreset":-1})", 0, 0, 0.1f},
         {R"(,"settings":{"currentAB":"2","currentPreset":[1]})", 0, 0, 0.1f}, // not numbers
         {R"(,"settings":5)", 0, 0, 0.1f},

@@ -15,9 +15,7 @@ namespace {
 std::map<std::int32_t, double> readAll(const char* text, std::int32_t count = kNumParams) {
     const JsonPtr document = parseJson(text);
     std::map<std::int32_t, double> seen;
-    readParameters(document.get(), count, [&](std::int32_t index, double value) {
-        seen[index] = value;
-    });
+    readParameters(document.get(), count, [&](std::int32_t index, double value) { seen[index] = value; });
     return seen;
 }
 
@@ -41,8 +39,8 @@ TEST(StateDocument, ParametersAreWrittenInEnumOrderByName) {
 TEST(StateDocument, ReaderTakesExactParameterNamesInAnyOrder) {
     const auto seen = readAll(R"({"Parameters":{"kDynExpanderOffset":0.9,"kIpTrim":0.75,"kBypass":1,
         "kipTrim":0.1,"IpTrim":0.2,"kIpTrim ":0.3,"":0.4,"kGain":0.25}})");
-    const std::map<std::int32_t, double> expected = {{kDynExpanderOffset, 0.9}, {kIpTrim, 0.75}, {kBypass, 1.0},
-                                                     {kGain, 0.25}};
+    const std::map<std::int32_t, double> expected = {
+        {kDynExpanderOffset, 0.9}, {kIpTrim, 0.75}, {kBypass, 1.0}, {kGain, 0.25}};
     EXPECT_EQ(seen, expected);
 }
 

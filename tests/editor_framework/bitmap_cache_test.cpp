@@ -25,7 +25,7 @@ TEST_F(BitmapCacheTest, DecodesEachNumberOnce) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->hasPixels());
     EXPECT_EQ(first->getKind(), CDIB::Kind::resource);
-    EXPECT_EQ(first->getNbReference(), 1);  // the cache's; callers take none
+    EXPECT_EQ(first->getNbReference(), 1); // the cache's; callers take none
     EXPECT_EQ(getCachedBitmap(101), first);
     EXPECT_EQ(getCachedBitmap(102), getCachedBitmap(102));
     EXPECT_NE(getCachedBitmap(102), first);
@@ -61,6 +61,6 @@ TEST_F(BitmapCacheTest, ABitmapAViewStillHoldsOutlivesTheCache) {
     // Still the view's: readable (the address sanitizer run would catch a freed raster).
     EXPECT_EQ(strip->getNbReference(), 1);
     EXPECT_EQ(strip->getPixels()[3], 255);
-    EXPECT_NE(getCachedBitmap(102), strip);  // the cache decodes a fresh one
+    EXPECT_NE(getCachedBitmap(102), strip); // the cache decodes a fresh one
     view.setBackground(nullptr);
 }

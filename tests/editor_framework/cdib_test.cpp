@@ -18,7 +18,7 @@ using rastertest::fill;
 
 namespace {
 
-constexpr uint8_t kFourth = 77;  // marks the fourth byte, which no drawing may change
+constexpr uint8_t kFourth = 77; // marks the fourth byte, which no drawing may change
 
 struct Bgr {
     int b, g, r;
@@ -64,10 +64,14 @@ double clippedArea(std::vector<P> poly, double px, double py) {
     auto atY = [](double y) {
         return [y](const P& a, const P& b) { return P{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
     };
-    poly = clip(poly, [&](const P& p) { return p.x >= px; }, atX(px));
-    poly = clip(poly, [&](const P& p) { return p.x <= px + 1; }, atX(px + 1));
-    poly = clip(poly, [&](const P& p) { return p.y >= py; }, atY(py));
-    poly = clip(poly, [&](const P& p) { return p.y <= py + 1; }, atY(py + 1));
+    poly = clip(
+        poly, [&](const P& p) { return p.x >= px; }, atX(px));
+    poly = clip(
+        poly, [&](const P& p) { return p.x <= px + 1; }, atX(px + 1));
+    poly = clip(
+        poly, [&](const P& p) { return p.y >= py; }, atY(py));
+    poly = clip(
+        poly, [&](const P& p) { return p.y <= py + 1; }, atY(py + 1));
     double twice = 0;
     for (std::size_t i = 0; i < poly.size(); ++i) {
         const P& a = poly[i];
@@ -108,16 +112,16 @@ TEST(CDIBBlendPixel, OpacityChoosesBetweenCoveringAndAdding) {
     struct Case {
         float x, y, colour, opacity;
         int old;
-        int atOrigin, atRight;  // pixels (1, 1) and (2, 1)
+        int atOrigin, atRight; // pixels (1, 1) and (2, 1)
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 100, 0, 200, 255, 200},    // adds and stops at 255
-        {1.5f, 1.0f, 100, 0, 10, 60, 60},       // half weight each: 10 + 50
-        {1.0f, 1.0f, 100, 255, 200, 100, 200},  // covers: 200 * 0 + 100
-        {1.5f, 1.0f, 100, 255, 200, 150, 150},  // 200 * (1 - 0.5) + 50
-        {1.0f, 1.0f, 100, 128, 200, 199, 200},  // 200 * (1 - 128/255) + 100 = 199.6
-        {1.0f, 1.0f, 1000, 255, 0, 255, 0},     // colour clamped to 255
-        {1.0f, 1.0f, 100, -50, 30, 130, 30},    // opacity clamped to 0
+        {1.0f, 1.0f, 100, 0, 200, 255, 200},   // adds and stops at 255
+        {1.5f, 1.0f, 100, 0, 10, 60, 60},      // half weight each: 10 + 50
+        {1.0f, 1.0f, 100, 255, 200, 100, 200}, // covers: 200 * 0 + 100
+        {1.5f, 1.0f, 100, 255, 200, 150, 150}, // 200 * (1 - 0.5) + 50
+        {1.0f, 1.0f, 100, 128, 200, 199, 200}, // 200 * (1 - 128/255) + 100 = 199.6
+        {1.0f, 1.0f, 1000, 255, 0, 255, 0},    // colour clamped to 255
+        {1.0f, 1.0f, 100, -50, 30, 130, 30},   // opacity clamped to 0
     };
     for (const Case& c : cases) {
         CDIB dib(4, 4);
@@ -140,8 +144,8 @@ TEST(CDIBBlendPixel, ClampsBelowAndRejectsOutsideOrNonFinite) {
         EXPECT_EQ(bgrAt(dib, 1, 2), (Bgr{90, 90, 90}));
         EXPECT_EQ(bgrAt(dib, 1, 3), (Bgr{0, 0, 0}));
     }
-    const float rejected[][2] = {{-0.5f, 1}, {1, -0.5f}, {3.0f, 1}, {2.9f, -inf}, {1e30f, 1}, {-1e30f, 1},
-                                 {inf, 1},   {nan, 1},   {1, nan}};
+    const float rejected[][2] = {{-0.5f, 1},  {1, -0.5f}, {3.0f, 1}, {2.9f, -inf}, {1e30f, 1},
+                                 {-1e30f, 1}, {inf, 1},   {nan, 1},  {1, nan}};
     for (const auto& xy : rejected) {
         CDIB dib(4, 4);
         fill(dib, 0, 0, 0, kFourth);
@@ -160,18 +164,18 @@ TEST(CDIBBlendPixel, ClampsBelowAndRejectsOutsideOrNonFinite) {
 TEST(CDIBThickLine, AxisAlignedBarsGetPartialCoverageAtTheirSides) {
     struct Case {
         float x1, y1, x2, y2, width;
-        int colLo, colHi, rowLo, rowHi;  // the covered block, inclusive
+        int colLo, colHi, rowLo, rowHi; // the covered block, inclusive
         int value;
     };
     // Width 1 centred on a pixel edge covers two columns by half: 255 * 32768 >> 16 = 127.
     const Case cases[] = {
         {5, 2, 5, 6, 1, 4, 5, 2, 5, 127},
-        {5, 6, 5, 2, 1, 4, 5, 2, 5, 127},      // end points in either order
-        {5.5f, 2, 5.5f, 6, 1, 5, 5, 2, 5, 255},  // centred in a column: full coverage
-        {2, 5, 6, 5, 1, 2, 5, 4, 5, 127},      // horizontal
+        {5, 6, 5, 2, 1, 4, 5, 2, 5, 127},       // end points in either order
+        {5.5f, 2, 5.5f, 6, 1, 5, 5, 2, 5, 255}, // centred in a column: full coverage
+        {2, 5, 6, 5, 1, 2, 5, 4, 5, 127},       // horizontal
         {6, 5.5f, 2, 5.5f, 1, 2, 5, 5, 5, 255},
-        {9.5f, 0, 9.5f, 3, 1, 9, 9, 0, 2, 255},  // the last column is covered too
-        {8.5f, -4, 8.5f, 30, 3, 7, 9, 0, 9, 255},  // reaching past the raster on three sides
+        {9.5f, 0, 9.5f, 3, 1, 9, 9, 0, 2, 255},   // the last column is covered too
+        {8.5f, -4, 8.5f, 30, 3, 7, 9, 0, 9, 255}, // reaching past the raster on three sides
     };
     for (const Case& c : cases) {
         CDIB dib(10, 10);
@@ -209,8 +213,8 @@ TEST(CDIBThickLine, DiagonalCoverageIsTheExactArea) {
     struct Case {
         float x1, y1, x2, y2, width;
     };
-    const Case cases[] = {{0, 0, 10, 10, 1},     {1.3f, 0.7f, 8.6f, 9.1f, 1}, {1.3f, 0.7f, 8.6f, 9.1f, 3},
-                          {9.2f, 1.1f, 0.4f, 3.3f, 2}, {2, 9, 3, 0.5f, 1.5f},  {-3, 4.5f, 14, 6.1f, 4}};
+    const Case cases[] = {{0, 0, 10, 10, 1},           {1.3f, 0.7f, 8.6f, 9.1f, 1}, {1.3f, 0.7f, 8.6f, 9.1f, 3},
+                          {9.2f, 1.1f, 0.4f, 3.3f, 2}, {2, 9, 3, 0.5f, 1.5f},       {-3, 4.5f, 14, 6.1f, 4}};
     for (const Case& c : cases) {
         CDIB dib(10, 10);
         fill(dib, 0, 0, 0, kFourth);
@@ -247,15 +251,15 @@ TEST(CDIBThickLine, StaysBetweenOldValueAndColour) {
     CDIB half(4, 4);
     fill(half, 255, 255, 255, kFourth);
     half.drawThickLine(1.5f, 0, 1.5f, 4, 1, 0, 100, 255, 0.5f);
-    EXPECT_EQ(bgrAt(half, 1, 1), (Bgr{coverageBlend(255, 255, 1, 0.5), coverageBlend(255, 100, 1, 0.5),
-                                      coverageBlend(255, 0, 1, 0.5)}));
-    EXPECT_EQ(bgrAt(half, 1, 1).g, 177);  // 255 + floor(-155 / 2)
+    EXPECT_EQ(bgrAt(half, 1, 1),
+              (Bgr{coverageBlend(255, 255, 1, 0.5), coverageBlend(255, 100, 1, 0.5), coverageBlend(255, 0, 1, 0.5)}));
+    EXPECT_EQ(bgrAt(half, 1, 1).g, 177); // 255 + floor(-155 / 2)
 }
 
 TEST(CDIBThickLine, RejectsDegenerateInput) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float bad[][5] = {{1, 1, 5, 5, 0},   {1, 1, 5, 5, -2}, {1, 1, 5, 5, nan}, {nan, 1, 5, 5, 1},
+    const float bad[][5] = {{1, 1, 5, 5, 0},   {1, 1, 5, 5, -2},   {1, 1, 5, 5, nan}, {nan, 1, 5, 5, 1},
                             {1, inf, 5, 5, 1}, {1, 1, 5, -inf, 1}, {1, 1, 5, 5, inf}};
     for (const auto& l : bad) {
         CDIB dib(8, 8);
@@ -307,8 +311,8 @@ TEST(CDIBLine, ClippedLinesMatchTheUnclippedWalk) {
         }
         return set;
     };
-    std::vector<std::array<int, 4>> lines = {{-300, 2, 290, 5}, {4, -250, 6, 260}, {-7, -7, 20, 9},
-                                             {300, 299, -300, -300}, {-40, 3, -1, 3}, {9, 9, 9, 9}};
+    std::vector<std::array<int, 4>> lines = {{-300, 2, 290, 5},      {4, -250, 6, 260}, {-7, -7, 20, 9},
+                                             {300, 299, -300, -300}, {-40, 3, -1, 3},   {9, 9, 9, 9}};
     for (int i = -12; i <= 12; ++i)
         lines.push_back({i * 17 % 41 - 20, i * 5 - 3, 30 - i * 3, i * i % 23 - 6});
     for (const auto& l : lines) {
@@ -348,7 +352,7 @@ struct ViewTree {
                 p[3] = 9;
             }
         root.setBackground(background);
-        background->forget();  // the root holds it now
+        background->forget(); // the root holds it now
         container.setParentView(&root);
         view.setParentView(&container);
     }
@@ -386,10 +390,10 @@ TEST(CDIBParentBackground, ClipsToBothRasters) {
         int targetW, targetH;
     };
     const Case cases[] = {
-        {CRect(-5, -3, 10, 10), CRect(2, 1, 9, 7), 7, 6},       // starts above and left of the source
-        {CRect(15, 12, 30, 30), CRect(1, 1, 10, 10), 9, 9},     // runs past its right and bottom
-        {CRect(0, 0, 20, 16), CRect(2, 2, 12, 12), 4, 3},       // target smaller than the view
-        {CRect(100, 100, 120, 120), CRect(0, 0, 5, 5), 5, 5},   // entirely outside
+        {CRect(-5, -3, 10, 10), CRect(2, 1, 9, 7), 7, 6},     // starts above and left of the source
+        {CRect(15, 12, 30, 30), CRect(1, 1, 10, 10), 9, 9},   // runs past its right and bottom
+        {CRect(0, 0, 20, 16), CRect(2, 2, 12, 12), 4, 3},     // target smaller than the view
+        {CRect(100, 100, 120, 120), CRect(0, 0, 5, 5), 5, 5}, // entirely outside
         {CRect(INT32_MAX - 2, 0, INT32_MAX, 5), CRect(INT32_MAX - 3, INT32_MIN, INT32_MAX, INT32_MAX), 3, 3},
     };
     for (const Case& c : cases) {
@@ -422,7 +426,7 @@ TEST(CDIBResource, KeepsAPrivateCopyOfTheDecodedPixels) {
 
     CDIB blank(3, 2);
     EXPECT_EQ(blank.getKind(), CDIB::Kind::blank);
-    EXPECT_EQ(blank.getPixels(), blank.getBits());  // the kit shows exactly what is drawn
+    EXPECT_EQ(blank.getPixels(), blank.getBits()); // the kit shows exactly what is drawn
     EXPECT_EQ(blank.getStride(), 12);
 }
 

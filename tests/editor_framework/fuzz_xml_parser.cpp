@@ -22,7 +22,7 @@ void checkElement(const XmlNode* node) {
     for (char** a = node->attributes; *a; a += 2) {
         check(a[1] != nullptr);
         const char* value = findAttribute(node->attributes, a[0]);
-        check(value != nullptr || count > 0);  // a name after a bare value may read as that value
+        check(value != nullptr || count > 0); // a name after a bare value may read as that value
         (void)getIntAttribute(node, a[0]);
         (void)getHexAttribute(node, a[0]);
         (void)getBoolAttribute(node, a[0]);
@@ -48,7 +48,7 @@ void checkElement(const XmlNode* node) {
     check(grouped == ordered);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Exactly size bytes and no terminating zero, so any read past the end is caught.

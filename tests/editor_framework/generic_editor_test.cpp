@@ -23,7 +23,7 @@ struct GenericRig {
     kittest::HeadlessScope windows;
     RecordingHost host;
     TestPlug plug;
-    VGEditor* editor;  // owned by plug
+    VGEditor* editor; // owned by plug
 };
 
 std::string displayOf(TestPlug& plug, int32_t i) {
@@ -104,9 +104,9 @@ TEST(GenericEditor, ShowsEveryParameterInsideTheFrameAndRendersToAPng) {
         SCOPED_TRACE(i);
         const CCoord x = 10 + (i % 12) * 50;
         const CCoord y = 10 + (i / 12) * 100;
-        EXPECT_GT(lit(x, y + 10, x + 40, y + 50), 60);  // arc and needle
-        EXPECT_GT(lit(x, y, x + 40, y + 10), 0);        // name
-        EXPECT_GT(lit(x, y + 60, x + 40, y + 70), 0);   // value
+        EXPECT_GT(lit(x, y + 10, x + 40, y + 50), 60); // arc and needle
+        EXPECT_GT(lit(x, y, x + 40, y + 10), 0);       // name
+        EXPECT_GT(lit(x, y + 60, x + 40, y + 70), 0);  // value
     }
 }
 
@@ -131,7 +131,7 @@ TEST(GenericEditor, TheDialNeedlePointsAtTheValue) {
 TEST(GenericEditor, ATypedValueIsOneGestureAndEscapeKeepsTheValue) {
     GenericRig rig;
     CHeadlessWindow& w = kittest::headless(rig.frame());
-    const int32_t gain = 17;  // kGain: -24..48 dB, linear
+    const int32_t gain = 17; // kGain: -24..48 dB, linear
     // Its value text: column 5, row 1: (260, 170)-(300, 180).
     rig.host.clear();
     w.click(270, 175);

@@ -57,8 +57,17 @@ TEST_F(Fonts, TextWidthAddsAdvances) {
         int small, large;
     };
     const Case cases[] = {
-        {"12", 16, 22}, {"+", 6, 11}, {" ", 4, 5},         {"/", 0, 0},       {"", 0, 0},
-        {"#", 6, 11},   {"a b", 20, 27}, {"1\xC4" "2", 16, 22}, {"-3.0dB", 48, 66},
+        {"12", 16, 22},
+        {"+", 6, 11},
+        {" ", 4, 5},
+        {"/", 0, 0},
+        {"", 0, 0},
+        {"#", 6, 11},
+        {"a b", 20, 27},
+        {"1\xC4"
+         "2",
+         16, 22},
+        {"-3.0dB", 48, 66},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(small.textWidth(c.text), c.small) << c.text;
@@ -66,14 +75,14 @@ TEST_F(Fonts, TextWidthAddsAdvances) {
     }
     EXPECT_EQ(small.textWidth(nullptr), 0);
     GlyphFont narrow(&smallStrip);
-    narrow.spaceWidth = 0;  // a control may make spaces as narrow as the spacing
+    narrow.spaceWidth = 0; // a control may make spaces as narrow as the spacing
     EXPECT_EQ(narrow.textWidth("a b"), 17);
 }
 
 TEST_F(Fonts, DrawCharBlendsEachChannelByTheGlyph) {
     CDIB target(20, 12);
     fill(target, 100, 150, 200, 33);
-    const int32_t colour = 0x10A0F0;  // blue F0, green A0, red 10 (blue in the low byte)
+    const int32_t colour = 0x10A0F0; // blue F0, green A0, red 10 (blue in the low byte)
     EXPECT_EQ(small.drawChar(target, 3, 2, 'A', colour, 0.5f), 7 + 1);
     const int cell = small.cellOf[static_cast<uint8_t>('A')];
     for (int y = 0; y < 12; ++y)
@@ -92,17 +101,17 @@ TEST_F(Fonts, DrawCharCutsAtEveryEdge) {
     struct Case {
         int x, y;
         int answer;
-        int firstColumn, lastColumn;  // target columns drawn, inclusive
-        int glyphColumn;              // glyph column drawn at firstColumn
+        int firstColumn, lastColumn; // target columns drawn, inclusive
+        int glyphColumn;             // glyph column drawn at firstColumn
     };
     const Case cases[] = {
-        {-2, 0, 7 - 2 + 1, 0, 4, 2},  // first two columns cut
-        {-7, 0, 0, -1, -2, 0},        // nothing left
-        {6, 0, 4 + 1, 6, 9, 0},       // cut at the right edge of a 10-pixel row
-        {10, 0, 0 + 1, -1, -2, 0},    // at the very end: nothing drawn, the spacing answered
-        {11, 0, 0, -1, -2, 0},        // past the row
-        {1, -4, 8, 1, 7, 0},          // top rows cut
-        {1, 3, 8, 1, 7, 0},           // rows below the 6-row buffer cut
+        {-2, 0, 7 - 2 + 1, 0, 4, 2}, // first two columns cut
+        {-7, 0, 0, -1, -2, 0},       // nothing left
+        {6, 0, 4 + 1, 6, 9, 0},      // cut at the right edge of a 10-pixel row
+        {10, 0, 0 + 1, -1, -2, 0},   // at the very end: nothing drawn, the spacing answered
+        {11, 0, 0, -1, -2, 0},       // past the row
+        {1, -4, 8, 1, 7, 0},         // top rows cut
+        {1, 3, 8, 1, 7, 0},          // rows below the 6-row buffer cut
     };
     const int cell = small.cellOf[static_cast<uint8_t>('8')];
     for (const Case& c : cases) {
@@ -114,7 +123,8 @@ TEST_F(Fonts, DrawCharCutsAtEveryEdge) {
                 const int row = y - c.y;
                 const bool drawn = x >= c.firstColumn && x <= c.lastColumn && row >= 0 && row < 9;
                 const int g = drawn ? at(smallStrip, cell * 7 + c.glyphColumn + x - c.firstColumn, row)[0] : 0;
-                ASSERT_EQ(buffer[(y * 10 + x) * 4], glyphBlend(0, g, 255, 1.0f)) << c.x << "," << c.y << " px " << x << "," << y;
+                ASSERT_EQ(buffer[(y * 10 + x) * 4], glyphBlend(0, g, 255, 1.0f))
+                    << c.x << "," << c.y << " px " << x << "," << y;
             }
     }
 }
@@ -131,10 +141,10 @@ TEST_F(Fonts, CharactersWithoutGlyphDrawNothing) {
 TEST_F(Fonts, DrawTextTakesRedInTheLowByte) {
     CDIB viaText(40, 9);
     CDIB viaChars(40, 9);
-    small.drawText(viaText, 1, 0, "R 1", 0x0000FF, 1.0f);  // pure red, red in the low byte
+    small.drawText(viaText, 1, 0, "R 1", 0x0000FF, 1.0f); // pure red, red in the low byte
     int x = 1;
     for (const char ch : {'R', ' ', '1'})
-        x += small.drawChar(viaChars, x, 0, ch, 0xFF0000, 1.0f);  // the same red, blue in the low byte
+        x += small.drawChar(viaChars, x, 0, ch, 0xFF0000, 1.0f); // the same red, blue in the low byte
     EXPECT_EQ(x, 1 + small.textWidth("R 1"));
     EXPECT_EQ(std::memcmp(viaText.getPixels(), viaChars.getPixels(), 40 * 4 * 9), 0);
     // A full-coverage pixel of "R" (its top left corner) is pure red: byte 2 of blue, green, red.
@@ -146,7 +156,7 @@ TEST_F(Fonts, DrawTextTakesRedInTheLowByte) {
 
 TEST(GlyphFontStrip, MissingOrShortStripsGiveNoGlyphs) {
     CDIB missing(99999);
-    CDIB shortStrip(483, 8);  // lower than the 9 rows a glyph is drawn with
+    CDIB shortStrip(483, 8); // lower than the 9 rows a glyph is drawn with
     for (CDIB* strip : {static_cast<CDIB*>(nullptr), &missing, &shortStrip}) {
         GlyphFont font(strip);
         EXPECT_EQ(font.glyphCount, 0);
@@ -160,12 +170,12 @@ TEST(GlyphFontStrip, MissingOrShortStripsGiveNoGlyphs) {
 }
 
 TEST(GlyphFontStrip, TrimsEmptyColumnsToOneAndIgnoresCellsPastTheOrder) {
-    CDIB blank(9 * 69, 11);  // every blue byte 0: every glyph trims to its one kept column
+    CDIB blank(9 * 69, 11); // every blue byte 0: every glyph trims to its one kept column
     GlyphFont font(&blank);
     EXPECT_EQ(font.glyphCount, 69);
     EXPECT_EQ(font.textWidth("12"), 2 * (1 + 2));
 
-    CDIB wide(7 * 100, 9);  // more cells than characters: "/" gets the 70th, the rest none
+    CDIB wide(7 * 100, 9); // more cells than characters: "/" gets the 70th, the rest none
     at(wide, 69 * 7 + 3, 4)[0] = 255;
     GlyphFont wideFont(&wide);
     EXPECT_EQ(wideFont.glyphCount, 70);

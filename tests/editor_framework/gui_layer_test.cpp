@@ -104,10 +104,10 @@ struct Editor {
 
         CDIB* blue = solid(100, 80, kBlueCColor);
         a = new CGViewContainer(CRect(20, 30, 120, 110), &frame, blue);
-        blue->forget();  // the container holds it
+        blue->forget(); // the container holds it
         CDIB* strip = solid(20, 40, kRedCColor);
         for (int i = 20 * 20; i < 20 * 40; ++i) {
-            strip->getPixels()[i * 4 + 1] = 255;  // the lower (on) frame green
+            strip->getPixels()[i * 4 + 1] = 255; // the lower (on) frame green
             strip->getPixels()[i * 4 + 2] = 0;
         }
         kick = new CKickButton(CRect(5, 5, 25, 25), &recorder, 4, 20, strip);
@@ -115,7 +115,7 @@ struct Editor {
         a->addView(kick);
         frame.addView(a);
         inner = new nCGViewContainer(CRect(50, 40, 90, 70), &frame, false);
-        a->addView(inner);  // attached now: its raster takes A's pixels under it
+        a->addView(inner); // attached now: its raster takes A's pixels under it
         inner->addView(innerProbe);
 
         CDIB* yellow = solid(60, 60, kYellowCColor);
@@ -169,11 +169,11 @@ TEST(GuiLayerPicture, ShowsChildrenInPlaceNothingHiddenAndTheHighlightOutlines) 
     // Children at their parent-relative places.
     EXPECT_EQ(png.at(0, 0), rgb(kFrameBack));
     EXPECT_EQ(png.at(20, 30), rgb(kBlueCColor));
-    EXPECT_EQ(png.at(25, 35), rgb(kRedCColor));  // the kick button's off frame at 20 + 5, 30 + 5
+    EXPECT_EQ(png.at(25, 35), rgb(kRedCColor)); // the kick button's off frame at 20 + 5, 30 + 5
     EXPECT_EQ(png.at(44, 54), rgb(kRedCColor));
     EXPECT_EQ(png.at(45, 55), rgb(kBlueCColor));
-    EXPECT_EQ(png.at(72, 72), rgb(kWhiteCColor));  // 20 + 50 + 2, 30 + 40 + 2
-    EXPECT_EQ(png.at(71, 71), rgb(kBlueCColor));   // the inner container shows A's pixels under it
+    EXPECT_EQ(png.at(72, 72), rgb(kWhiteCColor)); // 20 + 50 + 2, 30 + 40 + 2
+    EXPECT_EQ(png.at(71, 71), rgb(kBlueCColor));  // the inner container shows A's pixels under it
     // Nothing of the hidden container or its child.
     for (int y = 30; y < 90; ++y)
         for (int x = 130; x < 190; ++x) {
@@ -182,17 +182,19 @@ TEST(GuiLayerPicture, ShowsChildrenInPlaceNothingHiddenAndTheHighlightOutlines) 
     EXPECT_EQ(e.hiddenProbe->draws, 0);
 
     // The highlight: a closed outline through (10, 10), (28, 10), (28, 18), (10, 18).
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {28, 10}, {28, 18}, {10, 18}, {19, 10}, {28, 14}, {19, 18}, {10, 14}}) {
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {10, 10}, {28, 10}, {28, 18}, {10, 18}, {19, 10}, {28, 14}, {19, 18}, {10, 14}}) {
         EXPECT_EQ(png.at(x, y), rgb(kRedCColor)) << x << "," << y;
     }
     EXPECT_EQ(png.at(11, 11), rgb(kLampColour));
-    EXPECT_EQ(png.at(29, 19), rgb(kLampColour));  // the outline stops two short of right and bottom
+    EXPECT_EQ(png.at(29, 19), rgb(kLampColour)); // the outline stops two short of right and bottom
 
     // Selected too: the outline and an inner ring (11, 11)..(27, 17) in the selection colour.
     e.lamp->setSelection(1, CHighlightControl::selectionStyleColour(0));
     e.lamp->setDirty();
     const Png selected = e.render();
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {28, 18}, {11, 11}, {27, 11}, {27, 17}, {11, 17}, {19, 11}, {27, 14}}) {
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {10, 10}, {28, 18}, {11, 11}, {27, 11}, {27, 17}, {11, 17}, {19, 11}, {27, 14}}) {
         EXPECT_EQ(selected.at(x, y), rgb(kCyanCColor)) << x << "," << y;
     }
     EXPECT_EQ(selected.at(12, 12), rgb(kLampColour));
@@ -213,7 +215,7 @@ TEST(GuiLayerEvents, AClickReachesAControlUnderAContainerInItsParentsCoordinates
     headless(e.frame).mouseMove(86, 42, kLButton);
     headless(e.frame).mouseUp(86, 42);
     EXPECT_EQ(probe->events, (std::vector<std::string>{"down", "moved", "up"}));
-    EXPECT_EQ(probe->points[0], CPoint(65, 10));  // 85 - 20, 40 - 30
+    EXPECT_EQ(probe->points[0], CPoint(65, 10)); // 85 - 20, 40 - 30
     EXPECT_EQ(probe->points[2], CPoint(66, 12));
 
     // The container's hit test takes its right and bottom edges; hidden, it takes nothing.
@@ -280,10 +282,10 @@ TEST(GuiLayerEvents, TheWheelReachesTheFocusViewOrTheViewUnderThePointerEvenWhil
     e.frame.setFocusView(e.innerProbe);
     EXPECT_TRUE(headless(e.frame).wheel(5, 140, -1.0f));
     EXPECT_EQ(e.innerProbe->wheelDistance, -1.0f);
-    EXPECT_EQ(e.innerProbe->points.back(), CPoint(5 - 70, 140 - 70));  // in its parent's coordinates
+    EXPECT_EQ(e.innerProbe->points.back(), CPoint(5 - 70, 140 - 70)); // in its parent's coordinates
 
     e.frame.setFocusView(nullptr);
-    EXPECT_FALSE(headless(e.frame).wheel(140, 40, 1.0f));  // over the hidden container
+    EXPECT_FALSE(headless(e.frame).wheel(140, 40, 1.0f)); // over the hidden container
     EXPECT_EQ(e.hiddenProbe->wheelDistance, 0.0f);
 }
 
@@ -315,10 +317,10 @@ TEST(GuiLayerContainers, TheOwnRasterBackgroundLivesAndDiesWithItsContainer) {
     auto* container = new nCGViewContainer(CRect(10, 10, 30, 20), &frame, true);
     EXPECT_TRUE(container->isHidden());
     EXPECT_EQ(container->getBackground(), container->getRaster());
-    EXPECT_EQ(container->getRaster()->getNbReference(), 1);  // the kit took no reference
+    EXPECT_EQ(container->getRaster()->getNbReference(), 1); // the kit took no reference
     frame.addView(container);
     EXPECT_EQ(pixel(*container->getRaster(), 0, 0), rgb(kGreenCColor));
-    frame.removeView(container);  // freed once (the address sanitizer run checks)
+    frame.removeView(container); // freed once (the address sanitizer run checks)
 }
 
 TEST(GuiLayerControls, CopiesOfDrawnControlsOwnTheirRasters) {
@@ -330,7 +332,7 @@ TEST(GuiLayerControls, CopiesOfDrawnControlsOwnTheirRasters) {
     EXPECT_EQ(copy->backgroundRaster()->getPixels()[0], 42);
     EXPECT_EQ(copy->getTag(), 5);
     lamp->forget();
-    EXPECT_EQ(copy->backgroundRaster()->getPixels()[0], 42);  // still the copy's
+    EXPECT_EQ(copy->backgroundRaster()->getPixels()[0], 42); // still the copy's
     copy->forget();
 }
 
@@ -359,8 +361,8 @@ TEST(GuiLayerControls, AWrapperStandsForItsIControl) {
 
 TEST(GuiLayerControls, HighlightPaletteIndexIsTakenModuloFiveNonNegative) {
     const std::pair<int32_t, CColor> cases[] = {
-        {-1, kBlackCColor}, {0, kRedCColor},    {1, kBlueCColor},         {2, kGreenCColor},
-        {3, kYellowCColor}, {4, kBlackCColor},  {9, kBlackCColor},        {-2, kYellowCColor},
+        {-1, kBlackCColor}, {0, kRedCColor},     {1, kBlueCColor},          {2, kGreenCColor},
+        {3, kYellowCColor}, {4, kBlackCColor},   {9, kBlackCColor},         {-2, kYellowCColor},
         {-6, kBlackCColor}, {-7, kYellowCColor}, {INT32_MIN, kGreenCColor}, {INT32_MAX, kGreenCColor},
     };
     for (const auto& [index, colour] : cases) {

@@ -39,11 +39,11 @@ TEST(nControlMouse, HidesOnceAndPutsTheCursorBackWhereTheDragBegan) {
     FakeCursor cursor;
     nControlMouse control;
     control.setCursorShown(false, true);
-    cursor.position = CPoint(300, 50);  // the pointer moves while hidden
-    control.setCursorShown(false, true);  // a second hide request changes nothing
+    cursor.position = CPoint(300, 50);   // the pointer moves while hidden
+    control.setCursorShown(false, true); // a second hide request changes nothing
     EXPECT_TRUE(control.isCursorHidden());
     control.setCursorShown(true, true);
-    control.setCursorShown(true, true);  // nor does a second show
+    control.setCursorShown(true, true); // nor does a second show
     EXPECT_EQ(cursor.calls, (Calls{"get", "hide", "set 100,200", "show"}));
     EXPECT_FALSE(control.isCursorHidden());
 

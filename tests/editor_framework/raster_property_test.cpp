@@ -27,16 +27,26 @@ struct Random {
     int below(int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); }
 
     float coordinate() {
-        static const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-40f, 1e30f, -1e30f,
-                                        std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+        static const float special[] = {0.0f,
+                                        -0.0f,
+                                        1.0f,
+                                        -1.0f,
+                                        0.5f,
+                                        1e-40f,
+                                        1e30f,
+                                        -1e30f,
+                                        std::numeric_limits<float>::max(),
+                                        -std::numeric_limits<float>::max(),
                                         std::numeric_limits<float>::infinity(),
                                         -std::numeric_limits<float>::infinity(),
-                                        std::numeric_limits<float>::quiet_NaN(), 16777217.0f, -2147483648.0f};
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        16777217.0f,
+                                        -2147483648.0f};
         switch (below(4)) {
         case 0:
             return special[below(sizeof special / sizeof special[0])];
         case 1:
-            return static_cast<float>(below(40) - 15);  // whole coordinates, pixel edges
+            return static_cast<float>(below(40) - 15); // whole coordinates, pixel edges
         default:
             return std::uniform_real_distribution<float>(-20.0f, 35.0f)(gen);
         }
@@ -102,8 +112,8 @@ TEST(RasterProperty, ThickLinesNeverLeaveTheRangeBetweenOldAndColour) {
         const int colour = rnd.below(256);
         std::memset(dib.getPixels(), old, static_cast<std::size_t>(dib.getStride()) * dib.getHeight());
         const float width = 0.05f + rnd.below(80) * 0.1f;
-        dib.drawThickLine(rnd.coordinate(), rnd.coordinate(), rnd.coordinate(), rnd.coordinate(), width, colour,
-                          colour, colour, rnd.below(4) == 0 ? 1.0f : rnd.below(101) * 0.01f);
+        dib.drawThickLine(rnd.coordinate(), rnd.coordinate(), rnd.coordinate(), rnd.coordinate(), width, colour, colour,
+                          colour, rnd.below(4) == 0 ? 1.0f : rnd.below(101) * 0.01f);
         const int lo = std::min<int>(old, colour), hi = std::max<int>(old, colour);
         for (int y = 0; y < dib.getHeight(); ++y)
             for (int x = 0; x < dib.getWidth(); ++x)
@@ -173,8 +183,8 @@ TEST(RasterProperty, BackgroundCopiesMatchTheClippedRectangle) {
                 const int64_t sx = offL + c, sy = offT + r;
                 const bool copied = c < int64_t{rect.right} - rect.left && r < int64_t{rect.bottom} - rect.top &&
                                     sx >= 0 && sx < source->getWidth() && sy >= 0 && sy < source->getHeight();
-                const uint8_t* expected =
-                    copied ? source->getPixels() + sy * source->getStride() + sx * 4 : &before[(r * target.getWidth() + c) * 4];
+                const uint8_t* expected = copied ? source->getPixels() + sy * source->getStride() + sx * 4
+                                                 : &before[(r * target.getWidth() + c) * 4];
                 ASSERT_EQ(std::memcmp(at(target, c, r), expected, 4), 0) << "round " << round;
             }
     }

@@ -25,13 +25,9 @@ namespace {
 constexpr const char* kNonContainerText =
     "XML is wrong! Trying to add child controls to a non ViewContainer class. Did you forget a /?\n";
 
-int32_t id(const char* name) {
-    return paramIdForName(name);
-}
+int32_t id(const char* name) { return paramIdForName(name); }
 
-std::string wrap(const std::string& elements) {
-    return "<ui>\n" + elements + "\n</ui>\n";
-}
+std::string wrap(const std::string& elements) { return "<ui>\n" + elements + "\n</ui>\n"; }
 
 // Occurrences of `part` in `text`.
 int countOf(const std::string& text, const std::string& part) {
@@ -53,7 +49,7 @@ TEST(EditorLayout, BuildsTheStockElementsOfTheTestLayoutDepthFirst) {
     struct Expected {
         const char* type;
         int32_t tag;
-        CRect rect;  // in the parent container's coordinates
+        CRect rect; // in the parent container's coordinates
     };
     const Expected expected[] = {
         {"CKickButton", 507, CRect(705, 0, 752, 25)},
@@ -157,8 +153,8 @@ TEST(EditorLayout, HideTakesWordsAndNumbers) {
     const struct {
         const char* attribute;
         bool hidden;
-    } cases[] = {{"hide=true", true},   {"hide=1", true},     {"hide=TRUE", true},  {"hide=\"5\"", true},
-                 {"hide=0", false},     {"hide=false", false}, {"", false},        {"hide=\"\"", false}};
+    } cases[] = {{"hide=true", true}, {"hide=1", true},      {"hide=TRUE", true}, {"hide=\"5\"", true},
+                 {"hide=0", false},   {"hide=false", false}, {"", false},         {"hide=\"\"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
         EditorRig rig(wrap(std::string("<CGViewContainer x=0 y=0 width=50 height=50 ") + c.attribute + " />"));
@@ -229,7 +225,7 @@ TEST(EditorLayout, AViewWithoutParentIsReportedAndReleased) {
 TEST(EditorLayout, NoTextOrNoFrameBuildsNothing) {
     EditorRig rig(wrap("<CKnob x=0 y=0 width=10 height=10 tag=kGain />"));
     std::string text = rig.editor->layout;
-    rig.editor->buildLayout(text.data(), static_cast<int32_t>(text.size()));  // not open
+    rig.editor->buildLayout(text.data(), static_cast<int32_t>(text.size())); // not open
     EXPECT_EQ(rig.editor->builds, 0);
     rig.open();
     rig.editor->buildLayout(nullptr, 10);
@@ -241,18 +237,40 @@ TEST(EditorLayout, NoTextOrNoFrameBuildsNothing) {
 // Every stock element with values that make no sense: nothing crashes when it is built, drawn,
 // clicked, dragged and turned; what could not be used is said on standard error.
 TEST(EditorLayout, BadElementValuesNeverCrash) {
-    const char* names[] = {"CGViewContainer", "COnOffButton",      "CParamDisplay",    "CTextLabel",
-                           "CTextEdit",       "COptionMenu",       "CKnob",            "CAnimKnob",
-                           "CAnimKnob2",      "CVerticalSwitch",   "CHorizontalSwitch", "CVerticalSwitch2",
-                           "CHorizontalSwitch2", "CRockerSwitch",  "CRockerSwitch2",   "CMovieBitmap",
-                           "CMovieBitmap2",   "CMovieButton",      "CMovieButton2",    "CAutoAnimation",
-                           "CAutoAnimation2", "CSlider",           "CSlider2",         "CVerticalSlider",
-                           "CVerticalSlider2", "CHorizontalSlider", "CHorizontalSlider2", "CKickButton",
-                           "CKickButton2",    "CSplashScreen",     "CVuMeter"};
+    const char* names[] = {"CGViewContainer",
+                           "COnOffButton",
+                           "CParamDisplay",
+                           "CTextLabel",
+                           "CTextEdit",
+                           "COptionMenu",
+                           "CKnob",
+                           "CAnimKnob",
+                           "CAnimKnob2",
+                           "CVerticalSwitch",
+                           "CHorizontalSwitch",
+                           "CVerticalSwitch2",
+                           "CHorizontalSwitch2",
+                           "CRockerSwitch",
+                           "CRockerSwitch2",
+                           "CMovieBitmap",
+                           "CMovieBitmap2",
+                           "CMovieButton",
+                           "CMovieButton2",
+                           "CAutoAnimation",
+                           "CAutoAnimation2",
+                           "CSlider",
+                           "CSlider2",
+                           "CVerticalSlider",
+                           "CVerticalSlider2",
+                           "CHorizontalSlider",
+                           "CHorizontalSlider2",
+                           "CKickButton",
+                           "CKickButton2",
+                           "CSplashScreen",
+                           "CVuMeter"};
     const char* geometries[] = {"x=5 y=5 width=40 height=30", "x=5 y=5 width=0 height=0",
                                 "x=2147483647 y=-2147483647 width=2147483647 height=5",
-                                "x=32767 y=-32767 width=32767 height=32767",
-                                "x=5 y=5 width=1 height=1"};
+                                "x=32767 y=-32767 width=32767 height=32767", "x=5 y=5 width=1 height=1"};
     const char* values =
         " tag=kGain background=999 handle=998 on=997 off=996 bgclicked=995 subpixmaps=0 heightofoneimage=0"
         " maxpositions=-3 nbled=0 minpos=50 maxpos=-50 rangehandle=-10 offsetx=-100 offsety=100000"
@@ -260,8 +278,8 @@ TEST(EditorLayout, BadElementValuesNeverCrash) {
     for (const char* name : names) {
         for (const char* geometry : geometries) {
             SCOPED_TRACE(std::string(name) + " " + geometry);
-            EditorRig rig(wrap(std::string("<") + name + " " + geometry + values + "><CKnob x=1 y=1 width=3 height=3 /></" +
-                               name + ">"));
+            EditorRig rig(wrap(std::string("<") + name + " " + geometry + values +
+                               "><CKnob x=1 y=1 width=3 height=3 /></" + name + ">"));
             testing::internal::CaptureStderr();
             rig.open();
             rig.frame().idle();
@@ -284,8 +302,8 @@ TEST(EditorLayout, BadElementValuesNeverCrash) {
 TEST(EditorLayout, BadValuesAreMendedOrSkippedWithALine) {
     struct Case {
         const char* element;
-        const char* message;  // part of the line on standard error
-        int32_t built;        // controls registered
+        const char* message; // part of the line on standard error
+        int32_t built;       // controls registered
     };
     const Case cases[] = {
         {"<CKnob x=0 y=0 width=-1 height=10 tag=kGain><CKnob x=1 y=1 width=2 height=2 /></CKnob>",

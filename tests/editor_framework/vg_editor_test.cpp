@@ -19,13 +19,9 @@ using namespace editortest;
 
 namespace {
 
-int32_t id(const char* name) {
-    return paramIdForName(name);
-}
+int32_t id(const char* name) { return paramIdForName(name); }
 
-std::string wrap(const std::string& elements) {
-    return "<ui>\n" + elements + "\n</ui>\n";
-}
+std::string wrap(const std::string& elements) { return "<ui>\n" + elements + "\n</ui>\n"; }
 
 // A drawn control with the highlight mix-in, built for the element name "Lamp".
 class Lamp : public nControl, public CHighlightControl {
@@ -57,17 +53,14 @@ struct LampRig : EditorRig {
 };
 
 // Lamps 0 and 1 share kGain; lamp 2 is kIpTrim; a kick button shares kGain but has no highlight.
-const std::string kLamps = wrap(
-    "<Lamp x=0 y=0 width=20 height=20 tag=kGain />\n"
-    "<CGViewContainer x=30 y=0 width=100 height=100>\n"
-    "  <Lamp x=0 y=0 width=20 height=20 tag=kGain />\n"
-    "  <Lamp x=30 y=0 width=20 height=20 tag=kIpTrim />\n"
-    "</CGViewContainer>\n"
-    "<CKickButton x=200 y=0 width=20 height=20 tag=kGain />");
+const std::string kLamps = wrap("<Lamp x=0 y=0 width=20 height=20 tag=kGain />\n"
+                                "<CGViewContainer x=30 y=0 width=100 height=100>\n"
+                                "  <Lamp x=0 y=0 width=20 height=20 tag=kGain />\n"
+                                "  <Lamp x=30 y=0 width=20 height=20 tag=kIpTrim />\n"
+                                "</CGViewContainer>\n"
+                                "<CKickButton x=200 y=0 width=20 height=20 tag=kGain />");
 
-Lamp* lamp(VGEditor& editor, int32_t index) {
-    return dynamic_cast<Lamp*>(editor.getControl(index));
-}
+Lamp* lamp(VGEditor& editor, int32_t index) { return dynamic_cast<Lamp*>(editor.getControl(index)); }
 
 } // namespace
 
@@ -105,7 +98,7 @@ TEST(EditorRegistry, GetControlPastTheRegistryFallsBackToTheFramesChildren) {
     EditorRig rig(wrap("<CGViewContainer x=0 y=0 width=10 height=10><CKnob x=0 y=0 width=5 height=5 tag=kGain/>"
                        "</CGViewContainer>\n<CKnob x=0 y=0 width=5 height=5 tag=kIpTrim />\n"
                        "<CKnob x=0 y=0 width=5 height=5 tag=kBypass />"));
-    EXPECT_EQ(rig.editor->getControl(0), nullptr);  // no frame yet
+    EXPECT_EQ(rig.editor->getControl(0), nullptr); // no frame yet
     rig.open();
     VGEditor& ed = *rig.editor;
     ASSERT_EQ(ed.getControlCount(), 3);
@@ -180,7 +173,7 @@ TEST(EditorRouting, ValueChangedAndTypedTextBecomeAutomatedChanges) {
 
 TEST(EditorRouting, EditorTagsAndOutOfRangeIndexesAreHarmless) {
     EditorRig rig(readTestFile("test_layout.xml"));
-    rig.editor->setParameter(507, 1.0f);  // closed: nothing to show it on
+    rig.editor->setParameter(507, 1.0f); // closed: nothing to show it on
     rig.open();
     rig.editor->setParameter(507, 1.0f);
     EXPECT_EQ(rig.editor->getControl(0)->getValue(), 1.0f);
@@ -260,10 +253,10 @@ TEST(EditorHost, HitTestsFrameEventsAndKeys) {
     rig.open();
     VGEditor& ed = *rig.editor;
     int32_t tag = -1;
-    ed.getTagAtPoint(70, 10, &tag);  // lamp 2 inside the container
+    ed.getTagAtPoint(70, 10, &tag); // lamp 2 inside the container
     EXPECT_EQ(tag, id("kIpTrim"));
     tag = -1;
-    ed.getTagAtPoint(150, 50, &tag);  // nothing there
+    ed.getTagAtPoint(150, 50, &tag); // nothing there
     EXPECT_EQ(tag, -1);
 
     struct Host : iVSTFrameCallbackInterface {
@@ -334,7 +327,7 @@ TEST(EditorLifecycle, CloseForgetsTheFrameBeforeDeletingItAndReopens) {
     EXPECT_EQ(ed.getFrame(), nullptr);
     EXPECT_FALSE(ed.isOpen());
     EXPECT_EQ(ed.getControlCount(), 0);
-    ed.close();  // twice is harmless
+    ed.close(); // twice is harmless
 
     // Open again as often as the host likes; opening over an open frame replaces it.
     for (int i = 0; i < 3; ++i) {
@@ -351,7 +344,7 @@ TEST(EditorLifecycle, TheDestructorClosesAndTheLastEditorEmptiesTheBitmapCache) 
     kittest::HeadlessScope windows;
     RecordingHost host;
     const int32_t before = VGEditor::getEditorInstanceCount();
-    ASSERT_EQ(before, 0);  // each test owns the process's editors
+    ASSERT_EQ(before, 0); // each test owns the process's editors
     {
         TestPlug a(&RecordingHost::callback, false);
         TestPlug b(&RecordingHost::callback, false);
@@ -383,7 +376,7 @@ TEST(EditorThreads, SetParameterFromAnotherThreadWaitsForIdle) {
     ed.setParameter(trim, 0.1f);
     std::thread([&] {
         ed.setParameter(trim, 0.3f);
-        ed.setParameter(trim, 0.4f);  // the newest counts
+        ed.setParameter(trim, 0.4f); // the newest counts
         ed.setParameter(507, 1.0f);
     }).join();
     EXPECT_EQ(ed.getControlValue(trim), 0.1f);

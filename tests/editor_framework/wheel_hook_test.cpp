@@ -63,8 +63,8 @@ struct RouterRig {
         gEnabled = true;
         first = system.addWindow(CRect(0, 0, 400, 300));
         second = system.addWindow(CRect(500, 0, 900, 300));
-        textField = system.addWindow(CRect(520, 20, 600, 40));  // a child of the second
-        other = system.addWindow(CRect(0, 400, 300, 600));      // the host's own window
+        textField = system.addWindow(CRect(520, 20, 600, 40)); // a child of the second
+        other = system.addWindow(CRect(0, 400, 300, 600));     // the host's own window
         router.addFrameWindow(first);
         router.addFrameWindow(second);
     }
@@ -89,7 +89,7 @@ TEST(WheelRouter, WithTheFlagOffNothingIsEverInstalled) {
 
 TEST(WheelRouter, ATurnOverTheSecondEditorReachesItWhileTheFirstIsActive) {
     RouterRig rig;
-    rig.router.activated(true);  // the first editor's window
+    rig.router.activated(true); // the first editor's window
     ASSERT_TRUE(rig.router.isInstalled());
     EXPECT_TRUE(rig.router.route(CPoint(700, 150), kOneNotchUp));
     ASSERT_EQ(rig.system.delivered.size(), 1u);
@@ -109,7 +109,7 @@ TEST(WheelRouter, ATurnElsewherePassesOn) {
     RouterRig rig;
     rig.router.activated(true);
     EXPECT_FALSE(rig.router.route(CPoint(100, 500), kOneNotchUp));
-    EXPECT_FALSE(rig.router.route(CPoint(450, 100), kOneNotchUp));  // no window at all
+    EXPECT_FALSE(rig.router.route(CPoint(450, 100), kOneNotchUp)); // no window at all
     EXPECT_TRUE(rig.system.delivered.empty());
 }
 
@@ -117,10 +117,10 @@ TEST(WheelRouter, OneHookWhateverTheNumberOfActivations) {
     RouterRig rig;
     rig.router.activated(true);
     void* hook = rig.router.getHook();
-    rig.router.activated(true);  // the second frame window becomes active
+    rig.router.activated(true); // the second frame window becomes active
     EXPECT_EQ(rig.system.installs, 1);
     EXPECT_EQ(rig.router.getHook(), hook);
-    rig.router.activated(false);  // either window going inactive removes the one hook
+    rig.router.activated(false); // either window going inactive removes the one hook
     EXPECT_FALSE(rig.router.isInstalled());
     EXPECT_EQ(rig.system.removed, std::vector<void*>{hook});
     rig.router.activated(false);
@@ -143,11 +143,11 @@ TEST(WheelRouter, TheLastFrameWindowAndUnloadTakeTheHookAwayWhateverTheFlag) {
     rig.router.activated(true);
     void* hook = rig.router.getHook();
     gEnabled = false;
-    rig.router.activated(false);  // the flag went off: deactivation leaves it
+    rig.router.activated(false); // the flag went off: deactivation leaves it
     EXPECT_TRUE(rig.router.isInstalled());
     rig.router.removeFrameWindow(rig.first);
     EXPECT_TRUE(rig.router.isInstalled());
-    EXPECT_FALSE(rig.router.route(CPoint(100, 100), kOneNotchUp));  // no longer a frame window
+    EXPECT_FALSE(rig.router.route(CPoint(100, 100), kOneNotchUp)); // no longer a frame window
     rig.router.removeFrameWindow(rig.second);
     EXPECT_FALSE(rig.router.isInstalled());
     EXPECT_EQ(rig.system.removed, std::vector<void*>{hook});

@@ -53,7 +53,7 @@ TEST(XmlAttributes, FindsBareQuotedAndEmptyValues) {
     struct Case {
         const char* element;
         const char* name;
-        const char* value;  // null: not found
+        const char* value; // null: not found
     };
     const Case cases[] = {
         {"<e tag=kBypass txt=\"A\"/>", "tag", "kBypass"},
@@ -88,10 +88,9 @@ TEST(XmlAttributes, ReadsBooleans) {
         bool value;
     };
     const Case cases[] = {
-        {"<e hide=true/>", true},   {"<e hide=1/>", true},     {"<e hide=TRUE/>", true},
-        {"<e hide='2'/>", true},    {"<e hide=0/>", false},    {"<e hide=false/>", false},
-        {"<e hide=False/>", false}, {"<e hide=yes/>", false},  {"<e/>", false},
-        {"<e hide=''/>", false},    {"<e hide x=1/>", false},
+        {"<e hide=true/>", true}, {"<e hide=1/>", true},      {"<e hide=TRUE/>", true},   {"<e hide='2'/>", true},
+        {"<e hide=0/>", false},   {"<e hide=false/>", false}, {"<e hide=False/>", false}, {"<e hide=yes/>", false},
+        {"<e/>", false},          {"<e hide=''/>", false},    {"<e hide x=1/>", false},
     };
     for (const Case& c : cases) {
         Element e(c.element);
@@ -141,4 +140,4 @@ TEST(XmlAttributes, NoListOrNodeReadsAsMissing) {
     EXPECT_FALSE(getBoolAttribute(none, "x"));
 }
 
-}  // namespace
+} // namespace

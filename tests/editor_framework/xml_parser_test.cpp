@@ -120,7 +120,8 @@ TEST(XmlParser, ErrorTextIsCutTo127Characters) {
 }
 
 TEST(XmlParser, SucceedsWithEmptyErrorText) {
-    for (const char* text : {"<a/>", "<a></a>", "<a ></a >", "<a x='1'/>", "\n<?xml version='1.0'?>\n<a>x</a>\n<!-- end -->\n"}) {
+    for (const char* text :
+         {"<a/>", "<a></a>", "<a ></a >", "<a x='1'/>", "\n<?xml version='1.0'?>\n<a>x</a>\n<!-- end -->\n"}) {
         Parsed doc(text);
         EXPECT_EQ(doc.error(), "") << text;
         EXPECT_STREQ(doc.root->name, "a");
@@ -228,7 +229,8 @@ TEST(XmlParser, CDataKeepsMarkupAndNormalisesLineEnds) {
 }
 
 TEST(XmlParser, InstructionsAreRecordedAndCommentsDropped) {
-    Parsed doc("<?xml version='1.0' standalone = \"yes\"?>\n<?app first?><a>t<?app  second one?><!-- c -->u<?other?></a>");
+    Parsed doc(
+        "<?xml version='1.0' standalone = \"yes\"?>\n<?app first?><a>t<?app  second one?><!-- c -->u<?other?></a>");
     ASSERT_EQ(doc.error(), "");
     EXPECT_TRUE(xmlStandalone(doc.root));
     EXPECT_STREQ(doc.root->text, "tu");
@@ -258,8 +260,8 @@ TEST(XmlParser, DoctypeEntitiesAndAttributeTypes) {
                "]>\n"
                "<a tok='  x \t y  ' plain='  x  ' e='&name;' pick=' y '>&name;&ext;</a>");
     ASSERT_EQ(doc.error(), "");
-    EXPECT_EQ(entries(doc.root), (std::vector<std::string>{"tok", "x y", "plain", "  x  ", "e",
-                                                           "long <in> value pe", "pick", "y"}));
+    EXPECT_EQ(entries(doc.root),
+              (std::vector<std::string>{"tok", "x y", "plain", "  x  ", "e", "long <in> value pe", "pick", "y"}));
     // The expanded value outgrew its reference, so it was allocated.
     EXPECT_EQ(flagText(doc.root), "  \xA0 ");
     EXPECT_STREQ(doc.root->text, "long <in> value pe&ext;");
@@ -295,7 +297,7 @@ TEST(XmlParser, EntityExpansionIsBounded) {
 TEST(XmlParser, Utf16WithByteOrderMarkGivesTheUtf8Tree) {
     const std::u16string text = u"<r a=\"\u00e9\u20ac\"><b x=1>\U0001F600 text &lt;</b>\r\n<c/></r>\n";
     std::string utf8;
-    for (size_t i = 0; i < text.size(); ++i) {  // independent encoder for the expected tree
+    for (size_t i = 0; i < text.size(); ++i) { // independent encoder for the expected tree
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
@@ -317,7 +319,8 @@ TEST(XmlParser, Utf16WithByteOrderMarkGivesTheUtf8Tree) {
     }
     Parsed reference(utf8);
     ASSERT_EQ(reference.error(), "");
-    EXPECT_EQ(dump(reference.root), "r[a;\xC3\xA9\xE2\x82\xAC;]{\n}@0(b[x;;1;;]{\xF0\x9F\x98\x80 text <}@0()c[]{}@1())");
+    EXPECT_EQ(dump(reference.root),
+              "r[a;\xC3\xA9\xE2\x82\xAC;]{\n}@0(b[x;;1;;]{\xF0\x9F\x98\x80 text <}@0()c[]{}@1())");
     for (bool bigEndian : {false, true}) {
         Parsed doc(utf16(text, bigEndian));
         EXPECT_EQ(doc.error(), "") << bigEndian;
@@ -327,16 +330,16 @@ TEST(XmlParser, Utf16WithByteOrderMarkGivesTheUtf8Tree) {
 
 TEST(XmlParser, MalformedUtf16IsReplacedNotOverread) {
     std::string text = utf16(u"<a>", false);
-    text += std::string("\x00\xD8", 2);  // lone high surrogate
+    text += std::string("\x00\xD8", 2); // lone high surrogate
     text += std::string("x\x00", 2);
-    text += std::string("\x00\xDC", 2);  // lone low surrogate
+    text += std::string("\x00\xDC", 2); // lone low surrogate
     text += utf16(u"</a>", false).substr(2);
-    Parsed doc(text + "<");  // an odd last byte
+    Parsed doc(text + "<"); // an odd last byte
     EXPECT_EQ(doc.error(), "");
     EXPECT_STREQ(doc.root->text, "\xEF\xBF\xBDx\xEF\xBF\xBD");
 
-    for (const std::string& tiny : {std::string("\xFF"), std::string("\xFE"), std::string("\xFF\xFE"),
-                                     std::string("\xFE\xFF\x00", 3)}) {
+    for (const std::string& tiny :
+         {std::string("\xFF"), std::string("\xFE"), std::string("\xFF\xFE"), std::string("\xFE\xFF\x00", 3)}) {
         Parsed empty(tiny);
         ASSERT_NE(empty.root, nullptr);
         EXPECT_EQ(empty.error(), "[error near line 1]: root tag missing");
@@ -355,7 +358,7 @@ TEST(XmlParser, FreeingLeavesTheCallersBufferAndIgnoresNull) {
     std::memcpy(buffer, "<a b='c'>t</a>", 14);
     XmlNode* root = parseXml(buffer, 14);
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->text, buffer + 9);  // parsed in place
+    EXPECT_EQ(root->text, buffer + 9); // parsed in place
     freeXml(root);
     EXPECT_EQ(buffer[0], '<');
     std::free(buffer);
@@ -431,16 +434,16 @@ TEST(XmlParser, RunningOutOfMemoryAnswersNullAndLeaksNothing) {
                     ++failures;
             }
             EXPECT_EQ(FailingAllocator::live, 0) << "allocation " << n;
-            if (FailingAllocator::calls <= n) {  // the parse never reached the failing allocation
+            if (FailingAllocator::calls <= n) { // the parse never reached the failing allocation
                 EXPECT_EQ(got, expected);
                 break;
             }
             // A failure answers null; there is no half-built tree.
             EXPECT_TRUE(got.empty()) << "allocation " << n;
         }
-        EXPECT_GE(failures, 2);  // at least the document record and one more
+        EXPECT_GE(failures, 2); // at least the document record and one more
     }
     tallowmere::setXmlAllocator(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -35,9 +35,9 @@ TEST(ClipLimiterWindow, BasisGivesTheWindow) {
         double basis;
         int window, holdSize, holdLevels, holdOffset;
     };
-    for (const Row& r : {Row{0.0, 0, 1, 0, 1}, Row{1.0, 512, 512, 9, 0}, Row{0.5, 256, 256, 8, 0},
-                         Row{0.3, 153, 256, 8, 103}, Row{8.0, 4096, 4096, 12, 0},
-                         Row{100.0, 4096, 4096, 12, 0}, Row{-1.0, 0, 1, 0, 1}}) {
+    for (const Row& r :
+         {Row{0.0, 0, 1, 0, 1}, Row{1.0, 512, 512, 9, 0}, Row{0.5, 256, 256, 8, 0}, Row{0.3, 153, 256, 8, 103},
+          Row{8.0, 4096, 4096, 12, 0}, Row{100.0, 4096, 4096, 12, 0}, Row{-1.0, 0, 1, 0, 1}}) {
         auto limiter = std::make_unique<ClipLimiter>();
         ClipLimiter& c = *limiter;
         c.configure(true, r.basis, 250.0, 0.0, 0.0, 0.0, false);

@@ -45,9 +45,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -71,8 +69,8 @@ TEST(EngineAllocation, TheBlockProcessNeverAllocatesAfterPreparation) {
     const std::vector<double> x = randomSignal(3 * 4096, 91);
     std::vector<double> out1(x.size()), out2(x.size());
     std::vector<float> fin(x.begin(), x.end()), fout(x.size());
-    double* ins[4] = {const_cast<double*>(x.data()), const_cast<double*>(x.data()),
-                      const_cast<double*>(x.data()), const_cast<double*>(x.data())};
+    double* ins[4] = {const_cast<double*>(x.data()), const_cast<double*>(x.data()), const_cast<double*>(x.data()),
+                      const_cast<double*>(x.data())};
     double* outs[2] = {out1.data(), out2.data()};
     float* fins[2] = {fin.data(), fin.data()};
     float* fouts[2] = {fout.data(), fout.data() + 1};

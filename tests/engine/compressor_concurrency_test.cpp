@@ -25,8 +25,8 @@ TEST(EngineConcurrency, ProcessWhileFiltersAreRedesignedAndDisplaysRead) {
             const double f = 500.0 + 250.0 * (i % 7);
             e->setMainFilters(i % 2 == 0, f * 4, 12 + 6 * (i % 3), true, f / 10, 12, i % 3);
             e->setDryFilter(f * 8, 12 * (i % 3));
-            e->setSidechainFilters(true, true, f / 5, 12, i % 2 == 1, 3.0, 2.0 * (i % 4), f, 1.0,
-                                   true, f * 6, 24, false, 0.0);
+            e->setSidechainFilters(true, true, f / 5, 12, i % 2 == 1, 3.0, 2.0 * (i % 4), f, 1.0, true, f * 6, 24,
+                                   false, 0.0);
         }
         done.store(true);
     });
@@ -36,8 +36,7 @@ TEST(EngineConcurrency, ProcessWhileFiltersAreRedesignedAndDisplaysRead) {
         while (!done.load()) {
             for (int k = 0; k < 6; ++k) {
                 const int pos = e->getHistoryPosition(k % 4);
-                sink += e->getHistoryBuffer(k)[(pos - 1) & HistoryRing::kMask].load(
-                    std::memory_order_relaxed);
+                sink += e->getHistoryBuffer(k)[(pos - 1) & HistoryRing::kMask].load(std::memory_order_relaxed);
             }
             sink += e->getGainReduction(0) + e->getGainReduction(1) + e->getClipLimiterGain();
             for (int i = 0; i < 6; ++i)

@@ -55,22 +55,19 @@ TEST(EngineFilterSetup, DryFilterSlopes) {
 TEST(EngineFilterSetup, SidechainFiltersOrShelves) {
     auto e = makeEngine();
     // Filters: slopes give the orders, gains are 0.
-    e->setSidechainFilters(true, true, 120.0, 18, false, 5.0, 4.0, 2500.0, 2.0, true, 9000.0, 6,
-                           false, -3.0);
+    e->setSidechainFilters(true, true, 120.0, 18, false, 5.0, 4.0, 2500.0, 2.0, true, 9000.0, 6, false, -3.0);
     for (int ch = 0; ch < 2; ++ch) {
         expectBand({"sc LPF", e->scLPF[ch], 0, kEQTypeLPF, 1, 9000.0f, 0.0f, 0.707f});
         expectBand({"sc HPF", e->scHPF[ch], 0, kEQTypeHPF, 3, 120.0f, 0.0f, 0.707f});
         expectBand({"sc bell", e->scBell[ch], 0, kEQTypeBell, 2, 2500.0f, 4.0f, 2.0f});
     }
     // Shelves take order 2 and their gains; inactive bypasses all three.
-    e->setSidechainFilters(false, true, 120.0, 18, true, 5.0, 4.0, 2500.0, 2.0, false, 9000.0, 6,
-                           true, -3.0);
+    e->setSidechainFilters(false, true, 120.0, 18, true, 5.0, 4.0, 2500.0, 2.0, false, 9000.0, 6, true, -3.0);
     expectBand({"sc high shelf", e->scLPF[0], 1, kEQTypeHighShelf, 2, 9000.0f, -3.0f, 0.707f});
     expectBand({"sc low shelf", e->scHPF[0], 1, kEQTypeLowShelf, 2, 120.0f, 5.0f, 0.707f});
     expectBand({"sc bell", e->scBell[0], 1, kEQTypeBell, 2, 2500.0f, 4.0f, 2.0f});
     // A slope of 0 on a filter gives order 2.
-    e->setSidechainFilters(true, true, 120.0, 0, false, 0.0, 0.0, 2500.0, 2.0, true, 9000.0, 0,
-                           false, 0.0);
+    e->setSidechainFilters(true, true, 120.0, 0, false, 0.0, 0.0, 2500.0, 2.0, true, 9000.0, 0, false, 0.0);
     EXPECT_EQ(e->scLPF[1].getOrder(), 2);
     EXPECT_EQ(e->scHPF[1].getOrder(), 2);
 }
@@ -125,8 +122,7 @@ TEST(EngineLinearPhase, TheDesignMemoIncludesTheRate) {
     e->setSampleRate(48000.0);
     EXPECT_EQ(e->linearPhaseMemo.rate, 48000.0);
     e->reset();
-    EXPECT_NEAR(magnitudeAt(linearPhaseResponse(*e), 1000.0, 48000.0), butterworth2(1000.0, 1000.0),
-                0.01);
+    EXPECT_NEAR(magnitudeAt(linearPhaseResponse(*e), 1000.0, 48000.0), butterworth2(1000.0, 1000.0), 0.01);
 }
 
 TEST(EngineLinearPhase, SplitOffLeavesTheMemoAlone) {

@@ -39,13 +39,10 @@ TEST(EngineGoldens, StereoIdenticalChannelsAt48k) {
         std::string name;
         std::vector<double> input;
         std::function<void(compressor&)> setup;
-        std::function<void(const compressor&, const std::vector<double>& in,
-                           const std::vector<double>& out)>
-            check;
+        std::function<void(const compressor&, const std::vector<double>& in, const std::vector<double>& out)> check;
     };
     const Row rows[] = {
-        {"4:1 over -20 dB with 100 ms RMS: 10 dB over gives 7.5 dB less",
-         sineWave(1000.0, sineAmp, kRate, 3 * 48000),
+        {"4:1 over -20 dB with 100 ms RMS: 10 dB over gives 7.5 dB less", sineWave(1000.0, sineAmp, kRate, 3 * 48000),
          [](compressor& e) {
              ownChannelKeys(e);
              e.detectorSettings.rmsMs = 100.0;
@@ -94,11 +91,10 @@ TEST(EngineLatency, OutputIsDelayedByTheReportedLatencyInEveryCombination) {
         x[i] += tone2[i];
     // The clip limiter's window delays the signal before the compressor or after the mix alike.
     for (int combo = 0; combo < 24; ++combo) {
-        const bool os = combo & 1, look = combo & 2, clip = combo & 4 || combo >= 16,
-                   split = combo & 8, post = combo >= 16;
-        SCOPED_TRACE("oversampling " + std::to_string(os) + " look-ahead " + std::to_string(look) +
-                     " clip " + std::to_string(clip) + (post ? " after" : "") + " split " +
-                     std::to_string(split));
+        const bool os = combo & 1, look = combo & 2, clip = combo & 4 || combo >= 16, split = combo & 8,
+                   post = combo >= 16;
+        SCOPED_TRACE("oversampling " + std::to_string(os) + " look-ahead " + std::to_string(look) + " clip " +
+                     std::to_string(clip) + (post ? " after" : "") + " split " + std::to_string(split));
         auto e = makeEngine(kRate);
         e->oversample = os;
         e->oversampleFactor = os ? 2.0 : 1.0;
@@ -155,9 +151,9 @@ TEST(EngineListen, EveryModeCarriesItsSignal) {
         std::vector<double> out1, out2;
     };
     const Row rows[] = {
-        {kListenOut, d1, d2},   {kListenSC, sc1, sc2},  {kListenIn, d1, d2},
-        {kListenDry, d1, d2},   {kListenSC1, sc1, sc1}, {kListenSC2, sc2, sc2},
-        {kListenO1, d1, d1},    {kListenO2, d2, d2},    {kListenSplit, zeros, zeros},
+        {kListenOut, d1, d2}, {kListenSC, sc1, sc2},  {kListenIn, d1, d2},
+        {kListenDry, d1, d2}, {kListenSC1, sc1, sc1}, {kListenSC2, sc2, sc2},
+        {kListenO1, d1, d1},  {kListenO2, d2, d2},    {kListenSplit, zeros, zeros},
     };
     for (const Row& row : rows) {
         for (bool bypass : {false, true}) {
@@ -275,19 +271,17 @@ TEST(EngineRamps, SettingChangesAreClickFree) {
     };
     const double g6 = std::pow(10.0, -6.0 / 20.0);
     const Row rows[] = {
-        {"wet/dry", [](compressor& e) { e.setTrimGain(0.0, -6.0); },
-         [](compressor& e) { e.setMix(0.0, 100.0, 0.0); }, 0.5 * (1.0 - g6)},
-        {"split mix", [](compressor& e) {
+        {"wet/dry", [](compressor& e) { e.setTrimGain(0.0, -6.0); }, [](compressor& e) { e.setMix(0.0, 100.0, 0.0); },
+         0.5 * (1.0 - g6)},
+        {"split mix",
+         [](compressor& e) {
              e.setMainFilters(false, 20000.0, 12, false, 20.0, 12, kSplitPL);
              e.setMix(100.0, 0.0, 0.0);
          },
          [](compressor& e) { e.setMix(100.0, 100.0, 0.0); }, 0.5},
-        {"input trim", [](compressor&) {}, [](compressor& e) { e.setTrimGain(-6.0, 0.0); },
-         0.5 * (1.0 - g6)},
-        {"output gain", [](compressor&) {}, [](compressor& e) { e.setTrimGain(0.0, -6.0); },
-         0.5 * (1.0 - g6)},
-        {"output trim", [](compressor&) {}, [](compressor& e) { e.setMix(100.0, 100.0, -6.0); },
-         0.5 * (1.0 - g6)},
+        {"input trim", [](compressor&) {}, [](compressor& e) { e.setTrimGain(-6.0, 0.0); }, 0.5 * (1.0 - g6)},
+        {"output gain", [](compressor&) {}, [](compressor& e) { e.setTrimGain(0.0, -6.0); }, 0.5 * (1.0 - g6)},
+        {"output trim", [](compressor&) {}, [](compressor& e) { e.setMix(100.0, 100.0, -6.0); }, 0.5 * (1.0 - g6)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -310,7 +304,7 @@ TEST(EngineRamps, ARestartContinuesFromTheValueReached) {
     auto e = makeEngine(kRate);
     const Channels dc = {std::vector<double>(500, 1.0)};
     e->setMix(100.0, 100.0, 20.0 * std::log10(3.0)); // output trim toward 3
-    const Channels first = runDouble(*e, dc, 500);  // halfway: 2
+    const Channels first = runDouble(*e, dc, 500);   // halfway: 2
     EXPECT_NEAR(first[0].back(), 1.0 + 2.0 * 499 / 1000, 1e-12);
     e->setMix(100.0, 100.0, 0.0); // back toward 1 from 2
     const Channels second = runDouble(*e, dc, 500);
@@ -371,8 +365,7 @@ TEST(EngineBlocks, BlockSizeDoesNotChangeTheOutput) {
 TEST(EngineHostileInput, NonFiniteSamplesLeaveNoTrace) {
     std::vector<double> x = randomSignal(12000, 61);
     std::vector<double> zeroed = x;
-    const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity(),
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};
     for (size_t i = 2000; i < 2600; ++i) {
         x[i] = bad[i % 3];
@@ -405,31 +398,43 @@ TEST(EngineHostileInput, OutOfRangeAndNonFiniteSettingsAreHarmless) {
         {"split mode 7", [](compressor& e) { e.setMainFilters(true, 1000.0, 12, false, 20.0, 12, 7); }},
         {"history decimation 0", [](compressor& e) { e.historyDecimation = 0; }},
         {"history decimation -3", [](compressor& e) { e.historyDecimation = -3; }},
-        {"NaN trims", [=](compressor& e) { e.setTrimGain(nan, inf); e.setMix(nan, inf, nan); }},
-        {"NaN make-up", [=](compressor& e) { e.makeupGain = nan; e.updateOutputGain(); }},
+        {"NaN trims",
+         [=](compressor& e) {
+             e.setTrimGain(nan, inf);
+             e.setMix(nan, inf, nan);
+         }},
+        {"NaN make-up",
+         [=](compressor& e) {
+             e.makeupGain = nan;
+             e.updateOutputGain();
+         }},
         {"NaN clip limiter", [=](compressor& e) { e.setClipLimiter(true, nan, nan, nan, nan, nan, false); }},
         {"huge clip basis", [](compressor& e) { e.setClipLimiter(true, 1e9, 10.0, 0.0, 0.0, 0.0, true); }},
-        {"NaN detector times", [=](compressor& e) {
+        {"NaN detector times",
+         [=](compressor& e) {
              e.detectorSettings.attackMs = nan;
              e.detectorSettings.rmsMs = -inf;
              e.detectorSettings.vcaHz = 0.0;
              e.detectorSettings.holdMs = inf;
              e.updateTiming();
          }},
-        {"NaN curve", [=](compressor& e) {
+        {"NaN curve",
+         [=](compressor& e) {
              e.setRatio(nan, inf, nan, false, false);
              e.setDepthCeiling(nan, nan, nan);
              e.setHysteresis(nan);
              e.setTimingShape(true, nan, nan, false, nan);
          }},
-        {"NaN threshold, knee and bleed", [=](compressor& e) {
+        {"NaN threshold, knee and bleed",
+         [=](compressor& e) {
              for (DetectorChannel& d : e.detectors) {
                  d.setThreshold(nan);
                  d.analogKnee = nan;
                  d.bleed = inf;
              }
          }},
-        {"NaN matrix and noise", [=](compressor& e) {
+        {"NaN matrix and noise",
+         [=](compressor& e) {
              e.matrix11 = nan;
              e.matrix12 = inf;
              e.noiseOn = true;
@@ -437,12 +442,14 @@ TEST(EngineHostileInput, OutOfRangeAndNonFiniteSettingsAreHarmless) {
              e.scNoiseOn = true;
              e.scNoiseLevel = nan;
          }},
-        {"NaN filter settings", [=](compressor& e) {
+        {"NaN filter settings",
+         [=](compressor& e) {
              e.setMainFilters(true, nan, 24, true, inf, 12, kSplitPL);
              e.setDryFilter(nan, 12);
              e.setSidechainFilters(true, true, nan, 12, true, nan, nan, nan, nan, true, inf, 12, true, nan);
          }},
-        {"oversampling factor 3", [](compressor& e) {
+        {"oversampling factor 3",
+         [](compressor& e) {
              e.oversample = true;
              e.oversampleFactor = 3.0;
              e.updateTiming();

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,8 +30,7 @@ TEST(CompressorObject, ConstructsReadyToRun) {
 
 TEST(CompressorObject, FiltersByIndex) {
     auto e = std::make_unique<compressor>();
-    EQ* expected[] = {&e->scHPF[0], &e->scLPF[0], &e->scBell[0],
-                      &e->mainHPF[0], &e->mainLPF[0], &e->dryLPF[0]};
+    EQ* expected[] = {&e->scHPF[0], &e->scLPF[0], &e->scBell[0], &e->mainHPF[0], &e->mainLPF[0], &e->dryLPF[0]};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(e->getFilter(i), expected[i % 6]) << i;
     EXPECT_EQ(e->getFilter(-1), expected[5]);
@@ -126,8 +125,7 @@ TEST(CompressorHistory, DecimationKeepsEveryNthSampleFromEachBlockStart) {
         EXPECT_EQ(b[i].load(), 0.0f); // no source: zeros
     }
     // Across the end of the ring.
-    pos = compressor::writeHistory(a.data(), b.data(), src.data(), src.data(),
-                                   HistoryRing::kLength - 3, 8, 1);
+    pos = compressor::writeHistory(a.data(), b.data(), src.data(), src.data(), HistoryRing::kLength - 3, 8, 1);
     EXPECT_EQ(pos, 5);
     EXPECT_EQ(a[HistoryRing::kLength - 1].load(), 2.0f);
     EXPECT_EQ(a[4].load(), 7.0f);
@@ -164,8 +162,7 @@ TEST(CompressorHistory, InputRingsShowTheInputOrTheKey) {
     EXPECT_EQ(e->getHistoryBuffer(0)[1].load(), -0.5f);
     EXPECT_EQ(e->getHistoryBuffer(2)[1].load(), -0.5f); // the output
     // A key high-pass takes the DC out of the key, not out of the input.
-    e->setSidechainFilters(true, true, 1000.0, 12, false, 0.0, 0.0, 1000.0, 1.0, false, 5000.0,
-                           12, false, 0.0);
+    e->setSidechainFilters(true, true, 1000.0, 12, false, 0.0, 0.0, 1000.0, 1.0, false, 5000.0, 12, false, 0.0);
     const Channels dc = {std::vector<double>(4000, 0.5)};
     runDouble(*e, dc, 4000);
     int last = (e->getHistoryPosition(0) - 1) & HistoryRing::kMask;
@@ -203,8 +200,7 @@ TEST(CompressorLatency, SumOfTheStagesThatDelay) {
     };
     for (const Row& r : {Row{true, 480, true, 512, 1, 2262}, Row{false, 0, false, 512, 0, 0},
                          Row{false, 0, false, 512, 2, 1024}, Row{true, 0, false, 4096, 0, 246},
-                         Row{false, 9000, true, 9000, 5, 8192 + 4096},
-                         Row{false, -3, true, -1, -1, 0}}) {
+                         Row{false, 9000, true, 9000, 5, 8192 + 4096}, Row{false, -3, true, -1, -1, 0}}) {
         EXPECT_EQ(compressor::latencyFor(r.os, r.look, r.clip, r.window, r.split), r.expected);
     }
     // 10 ms at 48 kHz, full window, PL.
@@ -259,20 +255,16 @@ TEST(CompressorReset, StagesSwitchedBackOnReplayNothing) {
         std::function<void(compressor&, bool)> set;
     };
     const Row rows[] = {
-        {"oversampling", [](compressor& e, bool on) {
+        {"oversampling",
+         [](compressor& e, bool on) {
              e.oversample = on;
              e.oversampleFactor = on ? 2.0 : 1.0;
              e.updateTiming();
          }},
-        {"split", [](compressor& e, bool on) {
-             e.setMainFilters(true, 5000.0, 12, false, 20.0, 12, on ? kSplitBand : kSplitOff);
-         }},
-        {"clip limiter before", [](compressor& e, bool on) {
-             e.setClipLimiter(on, 0.7, 20.0, -3.0, 0.0, 0.0, false);
-         }},
-        {"clip limiter after", [](compressor& e, bool on) {
-             e.setClipLimiter(on, 0.7, 20.0, -3.0, 0.0, 0.0, true);
-         }},
+        {"split", [](compressor& e,
+                     bool on) { e.setMainFilters(true, 5000.0, 12, false, 20.0, 12, on ? kSplitBand : kSplitOff); }},
+        {"clip limiter before", [](compressor& e, bool on) { e.setClipLimiter(on, 0.7, 20.0, -3.0, 0.0, 0.0, false); }},
+        {"clip limiter after", [](compressor& e, bool on) { e.setClipLimiter(on, 0.7, 20.0, -3.0, 0.0, 0.0, true); }},
         {"second channel", [](compressor&, bool) {}},
     };
     for (const Row& row : rows) {
@@ -348,9 +340,7 @@ TEST(CompressorReset, MainFiltersBackFromASplitModeStartFromRest) {
     const std::vector<double> loud = randomSignal(3000, 19), b = randomSignal(3000, 20);
     const std::vector<double> silence(3000, 0.0);
     auto used = makeEngine(), fresh = makeEngine();
-    const auto split = [](compressor& e, int mode) {
-        e.setMainFilters(true, 2000.0, 24, true, 80.0, 24, mode);
-    };
+    const auto split = [](compressor& e, int mode) { e.setMainFilters(true, 2000.0, 24, true, 80.0, 24, mode); };
     for (compressor* e : {used.get(), fresh.get()}) {
         split(*e, kSplitOff);
         runDouble(*e, {silence, silence}, 500); // the designs have ramped in

@@ -25,7 +25,10 @@ double towards(double s, double y, double k) { return k == 1.0 ? y : s + k * (y 
 class ModelDetector {
 public:
     explicit ModelDetector(const DetectorChannel& ch)
-        : ch_(ch), cascade_(4096, 0.0), ring1_(8192, 1.0), ring2_(8192, 1.0) {
+        : ch_(ch),
+          cascade_(4096, 0.0),
+          ring1_(8192, 1.0),
+          ring2_(8192, 1.0) {
         rebuildFir(ch.firLengthActive);
     }
 
@@ -60,8 +63,7 @@ private:
     }
 
     // The attack/release element with states p, q, s.
-    double smooth(double x, double& p, double& q, double& s, double a, double b, double c,
-                  double d) const {
+    double smooth(double x, double& p, double& q, double& s, double a, double b, double c, double d) const {
         const double t1 = ch_.attackType, t2 = ch_.releaseType;
         const auto release = [&](double y) {
             // Rising when y >= s + q, compared as y - s >= q so that a steady input stays
@@ -142,13 +144,9 @@ private:
         const double magnitude = std::fabs(x);
 
         if (ch_.tsEnabled) {
-            peakEnv_ = magnitude > peakEnv_ ? magnitude
-                                            : towards(peakEnv_, magnitude, ch_.tsPeakCoeff);
-            attackEnv_ = towards(attackEnv_, magnitude,
-                                 magnitude > attackEnv_ ? ch_.tsAttackCoeff : ch_.tsPeakCoeff);
-            sustainEnv_ = magnitude > sustainEnv_
-                              ? magnitude
-                              : towards(sustainEnv_, magnitude, ch_.tsSustainCoeff);
+            peakEnv_ = magnitude > peakEnv_ ? magnitude : towards(peakEnv_, magnitude, ch_.tsPeakCoeff);
+            attackEnv_ = towards(attackEnv_, magnitude, magnitude > attackEnv_ ? ch_.tsAttackCoeff : ch_.tsPeakCoeff);
+            sustainEnv_ = magnitude > sustainEnv_ ? magnitude : towards(sustainEnv_, magnitude, ch_.tsSustainCoeff);
             peakEnv_ = flush(peakEnv_);
             attackEnv_ = flush(attackEnv_);
             sustainEnv_ = flush(sustainEnv_);
@@ -173,17 +171,15 @@ private:
             holdPos_ = (holdPos_ + 1) & (holdSize_ - 1);
         }
 
-        const double smoothedLevel =
-            smooth(level, levelP_, levelQ_, levelS_, ch_.attackCoeffScaled,
-                   ch_.releaseCoeffScaled, ch_.autoReleaseLongCoeff, ch_.autoReleaseScale);
+        const double smoothedLevel = smooth(level, levelP_, levelQ_, levelS_, ch_.attackCoeffScaled,
+                                            ch_.releaseCoeffScaled, ch_.autoReleaseLongCoeff, ch_.autoReleaseScale);
         const double c2 = level + (smoothedLevel - level) * ch_.levelWeight;
         const double e = (above_ ? ch_.hysteresisUp : ch_.hysteresisDown) * ch_.thresholdGain * c2;
         const double g = 20.0 * std::log10(std::max(e + ch_.analogKnee, 1e-10)) + e * ch_.bleed;
         above_ = g > 0.0;
         const double change = curve(g);
-        const double smoothedChange =
-            smooth(change, gainP_, gainQ_, gainS_, ch_.attackCoeff, ch_.releaseCoeff,
-                   ch_.autoReleaseLongCoeff, ch_.autoReleaseScale);
+        const double smoothedChange = smooth(change, gainP_, gainQ_, gainS_, ch_.attackCoeff, ch_.releaseCoeff,
+                                             ch_.autoReleaseLongCoeff, ch_.autoReleaseScale);
         const double gainDb = change + (smoothedChange - change) * ch_.gainWeight;
         // The gain stays a positive normal number: e^-700 to e^700.
         double gain = std::exp(std::clamp(-gainDb * std::log(10.0) / 20.0, -700.0, 700.0));
@@ -207,8 +203,7 @@ private:
         if (ch_.tsEnabled) {
             const double va = attackEnv_ < 1e-20 ? 1.0 : std::max(peakEnv_ / attackEnv_, 1.0);
             const double vs = peakEnv_ < 1e-20 ? 1.0 : std::max(sustainEnv_ / peakEnv_, 1.0);
-            out *= std::min(std::pow(vs, ch_.tsSustainPower) * std::pow(va, ch_.tsAttackPower),
-                            ch_.tsMax);
+            out *= std::min(std::pow(vs, ch_.tsSustainPower) * std::pow(va, ch_.tsAttackPower), ch_.tsMax);
         }
         return out;
     }
@@ -426,8 +421,7 @@ TEST(DetectorEquivalence, SettingsChangedMidStreamTakeOverFromTheSameStates) {
             const std::vector<double> second(key.begin() + 4801, key.end());
             ASSERT_LE(worstDifference(*ch, *model, first, blocks), 1e-9) << all[i].what;
             configure(*ch, all[next], 96000.0);
-            EXPECT_LE(worstDifference(*ch, *model, second, blocks), 1e-9)
-                << all[i].what << ", then " << all[next].what;
+            EXPECT_LE(worstDifference(*ch, *model, second, blocks), 1e-9) << all[i].what << ", then " << all[next].what;
         }
     }
 }

@@ -55,8 +55,8 @@ void applyCurve(DetectorChannel& ch, const Curve& c) {
 
 // A channel on the heap (it holds some 20000 doubles of rings), configured and reset.
 // Release type 1 makes a zero release time follow a falling input at once.
-std::unique_ptr<DetectorChannel> makeChannel(const DetectorSettings& s, double rate,
-                                             const Curve& c = {}, double curveLaw = 0.0) {
+std::unique_ptr<DetectorChannel> makeChannel(const DetectorSettings& s, double rate, const Curve& c = {},
+                                             double curveLaw = 0.0) {
     auto ch = std::make_unique<DetectorChannel>();
     applyCurve(*ch, c);
     ch->setHysteresis(0.0);
@@ -133,12 +133,12 @@ TEST(StaticCurve, TransferLevelTable) {
     const Row rows[] = {
         {"slope 0.75 above", slope075, -10.0, -17.5},
         {"slope 0.75 below", slope075, -30.0, -30.0},
-        {"knee centre", knee6, -20.0, -21.125},          // 0.75*6/4
-        {"knee inside", knee6, -17.0, -19.53125},        // 0.75*9^2/24
-        {"knee top", knee6, -14.0, -18.5},               // 0.75*6
+        {"knee centre", knee6, -20.0, -21.125},   // 0.75*6/4
+        {"knee inside", knee6, -17.0, -19.53125}, // 0.75*9^2/24
+        {"knee top", knee6, -14.0, -18.5},        // 0.75*6
         {"knee bottom", knee6, -26.0, -26.0},
         {"gate depth", gate, -30.0, -70.0},
-        {"inverted expansion", upward, -30.0, -25.0},   // (-10)*0.5 = -5 dB change
+        {"inverted expansion", upward, -30.0, -25.0},      // (-10)*0.5 = -5 dB change
         {"soft ceiling zone", softCeiling, -10.0, -18.75}, // r = 0.5: 5*1.5*0.5 + 5
         {"soft ceiling top", softCeiling, 0.0, -10.0},
         {"gate knee inside", gateKnee, -18.0, -58.0},
@@ -260,8 +260,7 @@ TEST(DetectorTiming, AttackReachesTwoTimeConstantsAfterItsTime) {
     const double k = onePole(10.0, 48000.0);
     for (int block : kBlockSizes) {
         auto ch = makeChannel(s, 48000.0);
-        const auto gains = run(*ch, concat(constant(100, 0.0), constant(1000, keyOver(stepDb))),
-                               block);
+        const auto gains = run(*ch, concat(constant(100, 0.0), constant(1000, keyOver(stepDb))), block);
         for (int i = 0; i < 100; ++i)
             ASSERT_EQ(gains[i], 1.0);
         for (int n : {1, 2, 100, 479, 480, 999}) {
@@ -287,8 +286,7 @@ TEST(DetectorTiming, ReleaseDecaysByTwoTimeConstantsPerReleaseTime) {
                 << n << " block " << block;
         }
         ch = makeChannel(s, 48000.0);
-        gains = run(*ch, concat(constant(50, keyOver(loudDb)), constant(9600, keyOver(quietDb))),
-                    block);
+        gains = run(*ch, concat(constant(50, keyOver(loudDb)), constant(9600, keyOver(quietDb))), block);
         for (int n : {1, 1000, 4800}) {
             const double expected = quietDb + (loudDb - quietDb) * std::pow(1.0 - k, n);
             ASSERT_NEAR(reductionDb(gains[49 + n]), expected, 1e-9) << n;
@@ -298,8 +296,7 @@ TEST(DetectorTiming, ReleaseDecaysByTwoTimeConstantsPerReleaseTime) {
     // step that would pass below the level stops on it.
     auto ch = makeChannel(s, 48000.0);
     ch->setTimingShape(false, 0.0, 0.0, false, 0.0);
-    const auto gains =
-        run(*ch, concat(constant(50, keyOver(loudDb)), constant(9600, keyOver(quietDb))), 64);
+    const auto gains = run(*ch, concat(constant(50, keyOver(loudDb)), constant(9600, keyOver(quietDb))), 64);
     const int meets = static_cast<int>(std::ceil(std::log(quietDb / loudDb) / std::log(1.0 - k)));
     for (int n : {1, 100, meets - 1})
         EXPECT_NEAR(reductionDb(gains[49 + n]), loudDb * std::pow(1.0 - k, n), 1e-9) << n;
@@ -360,8 +357,7 @@ TEST(DetectorTiming, SteadyKeyWithTinyNoiseGivesTheStaticCurveGain) {
         double worst = 0.0; // after 48000 samples, when even the 50 ms attack has settled
         for (size_t i = 48000; i < gains.size(); ++i)
             worst = std::max(worst, std::fabs(gains[i] / expected - 1.0));
-        EXPECT_LE(worst, 1e-9) << c.arrangement << ", release type " << c.releaseType << ", "
-                               << c.ms << " ms";
+        EXPECT_LE(worst, 1e-9) << c.arrangement << ", release type " << c.releaseType << ", " << c.ms << " ms";
     }
 }
 
@@ -377,12 +373,10 @@ TEST(DetectorTiming, SlowlyFallingRmsLevelGivesASmoothGain) {
         const auto gains = run(*ch, fading, 17);
         double worst = 0.0; // once the start has settled
         for (size_t i = 48000; i + 1 < gains.size(); ++i) {
-            const double bend = reductionDb(gains[i - 1]) - 2.0 * reductionDb(gains[i]) +
-                                reductionDb(gains[i + 1]);
+            const double bend = reductionDb(gains[i - 1]) - 2.0 * reductionDb(gains[i]) + reductionDb(gains[i + 1]);
             worst = std::max(worst, std::fabs(bend));
         }
-        EXPECT_LE(worst, 1e-9) << c.arrangement << ", release type " << c.releaseType << ", "
-                               << c.ms << " ms";
+        EXPECT_LE(worst, 1e-9) << c.arrangement << ", release type " << c.releaseType << ", " << c.ms << " ms";
     }
 }
 
@@ -409,11 +403,9 @@ TEST(DetectorTiming, FallingInputIsFollowedByEveryReleaseType) {
                 double q = startDb;
                 for (size_t i = 1; i < key.size(); ++i) {
                     q = std::max(input[i], q + b * (type * input[i] - q));
-                    ASSERT_NEAR(reductionDb(gains[i]), q, 1e-9)
-                        << "slope " << slope << " type " << type << " at " << i;
+                    ASSERT_NEAR(reductionDb(gains[i]), q, 1e-9) << "slope " << slope << " type " << type << " at " << i;
                     if (type == 0.0 && slope == 0.2 && i <= 40) {
-                        ASSERT_NEAR(reductionDb(gains[i]), startDb * std::pow(1.0 - b, double(i)),
-                                    1e-9) << i;
+                        ASSERT_NEAR(reductionDb(gains[i]), startDb * std::pow(1.0 - b, double(i)), 1e-9) << i;
                     }
                     if (type == 0.0 && slope == 0.01) {
                         ASSERT_NEAR(reductionDb(gains[i]), input[i], 1e-9) << i;
@@ -445,8 +437,8 @@ TEST(DetectorTiming, AutoReleaseFallsStopOnTheInput) {
                 double p = 0.0, q = 0.0, s = 0.0;
                 for (size_t i = 0; i < input.size(); ++i) {
                     const double out = ch->smooth(input[i], p, q, s, 1.0, 0.01, 0.001, share);
-                    ASSERT_GE(out, input[i] * (1.0 - 1e-15)) << c.arrangement << " type " << type
-                                                             << " share " << share << " at " << i;
+                    ASSERT_GE(out, input[i] * (1.0 - 1e-15))
+                        << c.arrangement << " type " << type << " share " << share << " at " << i;
                 }
             }
         }
@@ -477,13 +469,12 @@ TEST(DetectorTiming, UpwardBoostComesInAtTheReleaseRateForEveryReleaseType) {
                 auto ch = makeChannel(s, 48000.0, upward);
                 ch->setTimingShape(c.coupled, 0.0, type, c.attackFirst, 0.0);
                 const auto gains = run(*ch, key, 17);
-                const std::string what = std::string(c.arrangement) + ", release type " +
-                                         std::to_string(type) +
+                const std::string what = std::string(c.arrangement) + ", release type " + std::to_string(type) +
                                          (autoRelease ? ", automatic release" : "");
                 if (!autoRelease) {
                     for (int n : {1, 10, 100, 1000})
-                        EXPECT_NEAR(reductionDb(gains[n - 1]), -5.0 * (1.0 - std::pow(1.0 - b, n)),
-                                    1e-9) << what << " after " << n;
+                        EXPECT_NEAR(reductionDb(gains[n - 1]), -5.0 * (1.0 - std::pow(1.0 - b, n)), 1e-9)
+                            << what << " after " << n;
                 }
                 double deepest = 0.0;
                 for (size_t i = 0; i < kQuiet; ++i)
@@ -505,22 +496,18 @@ TEST(DetectorTiming, AttackIsOnePoleInEveryStageArrangement) {
         const char* what;
         bool coupled, attackFirst;
     };
-    for (const Arrangement& arr : {Arrangement{"release first", false, false},
-                                   Arrangement{"attack first", false, true},
+    for (const Arrangement& arr : {Arrangement{"release first", false, false}, Arrangement{"attack first", false, true},
                                    Arrangement{"coupled", true, false}}) {
         auto ch = makeChannel(s, 48000.0);
         // Attack type 1 lets a fall through the attack stage, release type 1 releases
         // toward the input: the element is a plain attack/release follower.
         ch->setTimingShape(arr.coupled, arr.coupled ? 0.0 : 1.0, 1.0, arr.attackFirst, 0.0);
         // The rise runs long enough (25 attack times) to settle completely before the fall.
-        const auto gains =
-            run(*ch, concat(constant(6000, keyOver(10.0)), constant(2000, 0.0)), 17);
+        const auto gains = run(*ch, concat(constant(6000, keyOver(10.0)), constant(2000, 0.0)), 17);
         for (int n : {1, 100, 2000})
-            EXPECT_NEAR(reductionDb(gains[n - 1]), 10.0 * (1.0 - std::pow(1.0 - a, n)), 1e-9)
-                << arr.what << " " << n;
+            EXPECT_NEAR(reductionDb(gains[n - 1]), 10.0 * (1.0 - std::pow(1.0 - a, n)), 1e-9) << arr.what << " " << n;
         for (int n : {1, 100, 2000})
-            EXPECT_NEAR(reductionDb(gains[5999 + n]), 10.0 * std::pow(1.0 - b, n), 1e-9)
-                << arr.what << " " << n;
+            EXPECT_NEAR(reductionDb(gains[5999 + n]), 10.0 * std::pow(1.0 - b, n), 1e-9) << arr.what << " " << n;
     }
 }
 
@@ -557,7 +544,7 @@ TEST(DetectorTiming, LevelDomainUsesTheTimeScale) {
     s.attackMs = 10.0;
     s.timeScale = 2.0;
     Curve c;
-    c.thresholdDb = -120.0; // slope 1 from far below: the gain is 1/(10^6 * level)
+    c.thresholdDb = -120.0;                    // slope 1 from far below: the gain is 1/(10^6 * level)
     auto ch = makeChannel(s, 48000.0, c, 1.0); // curve law 1: level domain only
     const double k = onePole(20.0, 48000.0);
     const auto gains = run(*ch, constant(2000, 0.5), 17);
@@ -604,8 +591,8 @@ TEST(DetectorLevel, HoldTakesTheMaximumOfTheLastSamples) {
         double holdMs;
         int length;
     };
-    for (const Row& r : {Row{0, 1}, Row{1, 1}, Row{2, 2}, Row{3, 3}, Row{4, 4}, Row{5, 5},
-                         Row{100, 100}, Row{4096, 4096}, Row{10000, 4096}}) {
+    for (const Row& r : {Row{0, 1}, Row{1, 1}, Row{2, 2}, Row{3, 3}, Row{4, 4}, Row{5, 5}, Row{100, 100},
+                         Row{4096, 4096}, Row{10000, 4096}}) {
         DetectorSettings s = instantSettings();
         s.holdMs = r.holdMs;
         auto ch = makeChannel(s, 1000.0, c);
@@ -683,7 +670,7 @@ TEST(GainSmoothing, VcaIsOnePoleAtItsCorner) {
 
 TEST(GainSmoothing, ResetAndSwitchingFirOnNeverFadeInFromSilence) {
     DetectorSettings s = instantSettings();
-    s.vcaHz = 1.0;       // a very slow VCA
+    s.vcaHz = 1.0;        // a very slow VCA
     s.firSmoothMs = 20.0; // 960 samples at 48 kHz
     auto ch = makeChannel(s, 48000.0);
     run(*ch, constant(5000, keyOver(20.0)), 512); // heavy compression, then a reset

@@ -49,7 +49,7 @@ void run(DF1Cascade& c, int samples, int block = 64) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(DF1Cascade, RampReachesNewDesignAfterExactly1000Samples) {
     DF1Cascade c;
@@ -60,7 +60,7 @@ TEST(DF1Cascade, RampReachesNewDesignAfterExactly1000Samples) {
     expectSection(current(c), mix(kIdentitySection, kLowPass, 0.063), 1e-12);
     run(c, 936, 17);
     EXPECT_EQ(c.getRampCountdown(), 0);
-    EXPECT_NE(current(c).a1, kLowPass.a1);  // one step short
+    EXPECT_NE(current(c).a1, kLowPass.a1); // one step short
     run(c, 1);
     const BiquadCoeffs reached = current(c);
     EXPECT_EQ(reached.b0, kLowPass.b0);
@@ -78,7 +78,7 @@ TEST(DF1Cascade, SecondDesignMidRampContinuesFromWhereCoefficientsStood) {
     const BiquadCoeffs stood = current(c);
     load(c, kResonant);
     run(c, 1);
-    expectSection(current(c), stood, 1e-12);  // no jump
+    expectSection(current(c), stood, 1e-12); // no jump
     EXPECT_EQ(c.getRampCountdown(), 999);
     run(c, 500, 511);
     expectSection(current(c), mix(stood, kResonant, 0.5), 1e-12);
@@ -99,7 +99,7 @@ TEST(DF1Cascade, OutputDoesNotDependOnBlockSize) {
                 c.processDouble(buffer.data() + at, uint32_t(std::min(block, to - at)));
         };
         process(0, 700);
-        load(c, kResonant);  // a second design in the middle of the first ramp
+        load(c, kResonant); // a second design in the middle of the first ramp
         process(700, buffer.size());
         if (reference.empty())
             reference = buffer;
@@ -113,7 +113,7 @@ TEST(DF1Cascade, SectionCountFollowsTheNextDesign) {
     EXPECT_EQ(c.getActiveSections(), 1);
     c.setOrder(7);
     run(c, 1);
-    EXPECT_EQ(c.getActiveSections(), 1);  // a setter alone changes nothing that runs
+    EXPECT_EQ(c.getActiveSections(), 1); // a setter alone changes nothing that runs
     load(c, kLowPass);
     run(c, 1);
     EXPECT_EQ(c.getActiveSections(), 4);
@@ -121,7 +121,7 @@ TEST(DF1Cascade, SectionCountFollowsTheNextDesign) {
     load(c, kLowPass);
     std::vector<double> buffer = randomSignal(32, 7), before = buffer;
     c.processDouble(buffer.data(), 32);
-    EXPECT_EQ(buffer, before);  // no sections: the signal passes unchanged
+    EXPECT_EQ(buffer, before); // no sections: the signal passes unchanged
     c.setOrder(-3);
     EXPECT_EQ(c.getOrder(), 0);
     c.setOrder(40);

@@ -40,9 +40,8 @@ TEST(FastMath, LogMatchesTheLibrary) {
         ASSERT_NEAR(fastLog(x), std::log(x), 4e-16 * std::max(1.0, std::fabs(std::log(x)))) << x;
     }
     EXPECT_EQ(fastLog(1.0), 0.0);
-    for (double x : {2.0, 0.5, 1e-10, 1e100, std::numeric_limits<double>::min(),
-                     std::numeric_limits<double>::max(), std::nextafter(1.0, 2.0),
-                     std::nextafter(1.0, 0.0)})
+    for (double x : {2.0, 0.5, 1e-10, 1e100, std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                     std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0)})
         EXPECT_NEAR(fastLog(x), std::log(x), 4e-16 * std::max(1.0, std::fabs(std::log(x)))) << x;
 }
 
@@ -54,12 +53,22 @@ TEST(FastMath, PairsGiveTheScalarResultsBitForBit) {
     };
     std::mt19937_64 rng(13);
     std::uniform_real_distribution<double> wide(-800.0, 800.0), exponent(-300.0, 300.0);
-    std::vector<double> expArgs = {0.0, -0.0, 700.0, -700.0, 1e6, -1e6,
+    std::vector<double> expArgs = {0.0,
+                                   -0.0,
+                                   700.0,
+                                   -700.0,
+                                   1e6,
+                                   -1e6,
                                    std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::infinity(),
                                    -std::numeric_limits<double>::infinity()};
-    std::vector<double> logArgs = {1.0, 2.0, 0.5, 1e-10, std::numeric_limits<double>::min(),
-                                   std::numeric_limits<double>::max(), std::nextafter(1.0, 0.0)};
+    std::vector<double> logArgs = {1.0,
+                                   2.0,
+                                   0.5,
+                                   1e-10,
+                                   std::numeric_limits<double>::min(),
+                                   std::numeric_limits<double>::max(),
+                                   std::nextafter(1.0, 0.0)};
     for (int i = 0; i < 100000; ++i) {
         expArgs.push_back(wide(rng) / (i % 3 ? 1.0 : 100.0));
         logArgs.push_back(std::pow(10.0, exponent(rng)));

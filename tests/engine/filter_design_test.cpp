@@ -21,19 +21,26 @@ cd analogue(int type, double f0, double gainDb, double q, double f) {
     const double A = std::pow(10.0, gainDb / 40.0);
     const cd den = s * s + s / q + 1.0;
     switch (type) {
-    case kEQTypeHPF: return s * s / den;
-    case kEQTypeLPF: return 1.0 / den;
-    case kEQTypeBell: return (s * s + s * A / q + 1.0) / (s * s + s / (A * q) + 1.0);
-    case kEQTypeNotch: return (s * s + 1.0) / den;
-    case kEQTypeBandPass: return A * A * s / q / den;
-    case kEQTypeAllPass: return (s * s - s / q + 1.0) / den;
-    default: return 1.0;
+    case kEQTypeHPF:
+        return s * s / den;
+    case kEQTypeLPF:
+        return 1.0 / den;
+    case kEQTypeBell:
+        return (s * s + s * A / q + 1.0) / (s * s + s / (A * q) + 1.0);
+    case kEQTypeNotch:
+        return (s * s + 1.0) / den;
+    case kEQTypeBandPass:
+        return A * A * s / q / den;
+    case kEQTypeAllPass:
+        return (s * s - s / q + 1.0) / den;
+    default:
+        return 1.0;
     }
 }
 
 // Magnitude of a cascade of digital sections at f.
 double digital(const BiquadCoeffs* sections, int count, double f, double fs) {
-    const cd z = std::polar(1.0, -2.0 * kPi * f / fs);  // z^-1
+    const cd z = std::polar(1.0, -2.0 * kPi * f / fs); // z^-1
     cd h = 1.0;
     for (int k = 0; k < count; ++k) {
         const BiquadCoeffs& c = sections[k];
@@ -60,7 +67,7 @@ BandSettings band(int type, double f, double gain = 0.0, double q = 0.707, int o
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Prototype, BellPeakAndShelfInverse) {
     PrototypeSection r[kMaxSections];
@@ -84,13 +91,14 @@ TEST(Prototype, MatchesTextbookResponses) {
     struct Case {
         int type;
         double gain, q;
-    } cases[] = {{kEQTypeHPF, 0, 0.707}, {kEQTypeLPF, 0, 2.0},       {kEQTypeBell, -9, 0.5},
-                 {kEQTypeNotch, 0, 3.0}, {kEQTypeBandPass, 6, 1.5},  {kEQTypeAllPass, 0, 0.9}};
+    } cases[] = {{kEQTypeHPF, 0, 0.707}, {kEQTypeLPF, 0, 2.0},      {kEQTypeBell, -9, 0.5},
+                 {kEQTypeNotch, 0, 3.0}, {kEQTypeBandPass, 6, 1.5}, {kEQTypeAllPass, 0, 0.9}};
     for (const Case& c : cases) {
         PrototypeSection r[kMaxSections];
         buildPrototype(r, 0, c.type, 800.0f, float(c.gain), float(c.q), 0.5f, 0.0f, 2);
         for (double f : {30.0, 400.0, 790.0, 1500.0, 12000.0})
-            EXPECT_NEAR(prototypeMagnitude(float(f), r, 2), std::abs(analogue(c.type, 800, c.gain, float(c.q), f)), 2e-5)
+            EXPECT_NEAR(prototypeMagnitude(float(f), r, 2), std::abs(analogue(c.type, 800, c.gain, float(c.q), f)),
+                        2e-5)
                 << c.type << " at " << f;
     }
     // Odd order: second-order sections followed by one first-order section; pass-band gain spread
@@ -99,8 +107,8 @@ TEST(Prototype, MatchesTextbookResponses) {
     buildPrototype(r, 0, kEQTypeHPF, 500.0f, -6.0f, 0.707f, 0.5f, 0.0f, 5);
     for (double f : {100.0, 500.0, 4000.0}) {
         const cd s(0.0, f / 500.0);
-        const double expect = std::pow(10.0, -6.0 / 20.0) * std::pow(std::abs(analogue(kEQTypeHPF, 500, 0, 0.707f, f)), 2) *
-                              std::abs(s / (s + 1.0));
+        const double expect = std::pow(10.0, -6.0 / 20.0) *
+                              std::pow(std::abs(analogue(kEQTypeHPF, 500, 0, 0.707f, f)), 2) * std::abs(s / (s + 1.0));
         EXPECT_NEAR(prototypeMagnitude(float(f), r, 5), expect, 1e-5) << f;
     }
 }
@@ -186,9 +194,9 @@ TEST(DesignBand, SettingsWithoutFiniteDesignAreRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
         double f, gain, q, fs;
-    } cases[] = {{nan, 6, 1, 44100}, {0, 6, 1, 44100},   {-100, 6, 1, 44100}, {inf, 6, 1, 44100},
+    } cases[] = {{nan, 6, 1, 44100},    {0, 6, 1, 44100},      {-100, 6, 1, 44100},   {inf, 6, 1, 44100},
                  {1000, nan, 1, 44100}, {1000, inf, 1, 44100}, {1000, 6, nan, 44100}, {1000, 6, 0, 44100},
-                 {1000, 6, -1, 44100}, {1000, 6, 1, 0},   {1000, 6, 1, -44100}, {1000, 6, 1, nan},
+                 {1000, 6, -1, 44100},  {1000, 6, 1, 0},       {1000, 6, 1, -44100},  {1000, 6, 1, nan},
                  {1000, 1e30, 1, 44100}};
     MagnitudeFit fit;
     for (const Case& c : cases) {
@@ -245,11 +253,11 @@ TEST(DesignBand, EveryTypeFiniteAndStable) {
                             eq.getCoefficients(c);
                             for (int k = 0; k < sectionsForOrder(order); ++k) {
                                 const double* s = c + 5 * k;
-                                const bool finite = std::isfinite(s[0]) && std::isfinite(s[1]) &&
-                                                    std::isfinite(s[2]) && std::isfinite(s[3]) && std::isfinite(s[4]);
+                                const bool finite = std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(s[2]) &&
+                                                    std::isfinite(s[3]) && std::isfinite(s[4]);
                                 ASSERT_TRUE(finite && largestPoleRadius(s[3], s[4]) < 1.0)
-                                    << "fs " << fs << " type " << type << " order " << order << " q " << q << " f "
-                                    << f << " gain " << g << " section " << k;
+                                    << "fs " << fs << " type " << type << " order " << order << " q " << q << " f " << f
+                                    << " gain " << g << " section " << k;
                             }
                         }
         }

@@ -124,7 +124,7 @@ TEST_F(FIRConvolverTest, MonoAndStereoMayAlternate) {
     std::vector<double> block = {x1.begin() + 100, x1.begin() + 400};
     for (size_t n = 0; n < x1.size(); ++n) {
         if (n >= 100 && n < 400)
-            continue;  // done as a mono block below
+            continue; // done as a mono block below
         if (n % 3 == 0)
             conv.processMono(x1[n], &y1[n]);
         else {

@@ -26,12 +26,12 @@ TEST(PublishSlotConcurrency, ReaderSeesWholeSetsInOrder) {
         if (const Set* s = slot.takeNew()) {
             const long n = s->values[0];
             for (long v : s->values)
-                ASSERT_EQ(v, n);  // never torn
-            ASSERT_GT(n, last);   // never older than what was seen
+                ASSERT_EQ(v, n); // never torn
+            ASSERT_GT(n, last);  // never older than what was seen
             last = n;
         }
     }
     writer.join();
-    EXPECT_EQ(slot.current().values[63], kSets);  // the newest set is never lost
+    EXPECT_EQ(slot.current().values[63], kSets); // the newest set is never lost
     EXPECT_EQ(slot.takeNew(), nullptr);
 }

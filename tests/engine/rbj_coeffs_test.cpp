@@ -8,7 +8,7 @@
 namespace {
 // The cookbook designer on the cascade, as a band of its own.
 class CookbookBand : public RBJCoeffs, public DF1Cascade {};
-}  // namespace
+} // namespace
 
 // The prewarped bilinear transform maps the analogue corner onto the digital one, so each section
 // has its textbook corner magnitude there.
@@ -17,9 +17,12 @@ TEST(RBJCoeffs, CornerMagnitudesMatchAnalogue) {
     struct Case {
         int type;
         double expected;
-    } cases[] = {{kEQTypeHPF, 0.707f},    {kEQTypeLPF, 0.707f},
-                 {kEQTypeBell, G},        {kEQTypeNotch, 0.0},
-                 {kEQTypeBandPass, 1.0},  {kEQTypeAllPass, 1.0},
+    } cases[] = {{kEQTypeHPF, 0.707f},
+                 {kEQTypeLPF, 0.707f},
+                 {kEQTypeBell, G},
+                 {kEQTypeNotch, 0.0},
+                 {kEQTypeBandPass, 1.0},
+                 {kEQTypeAllPass, 1.0},
                  // Shelf with Q 1/sqrt(2): |G - 1 + j sqrt(2G)| / sqrt(2) at the corner.
                  {kEQTypeLowShelf, std::sqrt((G * G + 1.0) / 2.0)},
                  {kEQTypeHighShelf, std::sqrt((G * G + 1.0) / 2.0)}};
@@ -29,7 +32,7 @@ TEST(RBJCoeffs, CornerMagnitudesMatchAnalogue) {
             band.setSampleRate(fs);
             band.setType(c.type);
             band.setGain(6.0f);
-            band.setFrequency(3000.0f);  // designs at every setter
+            band.setFrequency(3000.0f); // designs at every setter
             EXPECT_NEAR(band.getDigitalMagnitude(3000.0f), c.expected, 2e-3) << "type " << c.type << " fs " << fs;
         }
     }

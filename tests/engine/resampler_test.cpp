@@ -80,8 +80,8 @@ TEST(Resampler, EveryCallReturnsFactorTimesItsInput) {
         int input;
         int output;
     };
-    const Case cases[] = {{2.0, 1, 2},    {2.0, 17, 34},   {2.0, 256, 512}, {2.0, 511, 1022},
-                          {2.0, 4096, 8192}, {0.5, 2, 1},  {0.5, 34, 17},   {0.5, 1022, 511},
+    const Case cases[] = {{2.0, 1, 2},       {2.0, 17, 34}, {2.0, 256, 512}, {2.0, 511, 1022},
+                          {2.0, 4096, 8192}, {0.5, 2, 1},   {0.5, 34, 17},   {0.5, 1022, 511},
                           {0.5, 8192, 4096}, {4.0, 17, 68}, {1.0, 99, 99}};
     for (const Case& c : cases) {
         Resampler r = Resampler::constructForEngine();

@@ -51,7 +51,7 @@ int countdownAfter(ZOvevazoEQ& eq, uint32_t samples) {
     return eq.processDouble(buffer.data(), samples);
 }
 
-}  // namespace
+} // namespace
 
 TEST(ZOvevazoEQ, ConstructedFlatWithDefaultSettings) {
     ZOvevazoEQ eq;
@@ -81,7 +81,7 @@ TEST(ZOvevazoEQ, ProcessedSineFollowsAnalogueResponse) {
     } cases[] = {
         {kEQTypeBell, 2, 1000, 6, 1, 1000, std::pow(10.0, 6.0 / 20.0)},
         {kEQTypeBell, 2, 3000, -9, 2, 3000, std::pow(10.0, -9.0 / 20.0)},
-        {kEQTypeLPF, 4, 2000, 0, 0.707f, 2000, 0.707f * 0.707f},  // two sections, each |H| = q at the corner
+        {kEQTypeLPF, 4, 2000, 0, 0.707f, 2000, 0.707f * 0.707f}, // two sections, each |H| = q at the corner
         {kEQTypeHPF, 3, 200, 0, 0.707f, 200, 0.707f * std::sqrt(0.5)},
         {kEQTypeHPF, 2, 200, 0, 0.707f, 50, 1.0 / std::abs(std::complex<double>(1.0 - 16.0, 4.0 / 0.707f))},
     };
@@ -110,13 +110,13 @@ TEST(ZOvevazoEQ, SettersTakeEffectOnlyAtForcedRecompute) {
     eq.setGain(-12);
     eq.recompute(false);
     EXPECT_EQ(coefficients(eq), designed);
-    EXPECT_LT(countdownAfter(eq, 64), 0);  // nothing new reached the audio side
+    EXPECT_LT(countdownAfter(eq, 64), 0); // nothing new reached the audio side
 
     eq.recompute(true);
     EXPECT_NE(coefficients(eq), designed);
     EXPECT_EQ(countdownAfter(eq, 64), 936);
     countdownAfter(eq, 1000);
-    eq.recompute(true);  // unchanged settings: no second design
+    eq.recompute(true); // unchanged settings: no second design
     EXPECT_LT(countdownAfter(eq, 64), 0);
 }
 
@@ -151,7 +151,7 @@ TEST(ZOvevazoEQ, BypassFadesOutThenLeavesSamplesUntouched) {
         fade[i] = std::sin(0.14 * double(i));
     const std::vector<double> input = fade;
     EXPECT_EQ(eq.processDouble(fade.data(), 1000), 0);
-    EXPECT_NE(fade, input);  // still fading during the ramp
+    EXPECT_NE(fade, input); // still fading during the ramp
     std::vector<double> after = {0.3, std::numeric_limits<double>::quiet_NaN(), -0.7};
     EXPECT_EQ(eq.processDouble(after.data(), 3), 0);
     EXPECT_EQ(after[0], 0.3);
@@ -171,7 +171,7 @@ TEST(ZOvevazoEQ, SampleRateChangeRetunesOnlyWhenTheRateDiffers) {
     countdownAfter(eq, 1000);
 
     countdownAfter(eq, 64);
-    eq.setSampleRate(96000.0f);  // same rate: state cleared, no new design
+    eq.setSampleRate(96000.0f); // same rate: state cleared, no new design
     std::vector<double> silence(64, 0.0);
     EXPECT_LT(eq.processDouble(silence.data(), 64), 0);
     for (double v : silence)
@@ -180,12 +180,18 @@ TEST(ZOvevazoEQ, SampleRateChangeRetunesOnlyWhenTheRateDiffers) {
 
 TEST(ZOvevazoEQ, SettingsWithoutFiniteDesignKeepThePreviousDesign) {
     const std::function<void(ZOvevazoEQ&)> changes[] = {
-        [](ZOvevazoEQ& e) { e.setFrequency(kNaN); },  [](ZOvevazoEQ& e) { e.setFrequency(0.0f); },
-        [](ZOvevazoEQ& e) { e.setFrequency(-5.0f); }, [](ZOvevazoEQ& e) { e.setFrequency(kInf); },
-        [](ZOvevazoEQ& e) { e.setQ(0.0f); },          [](ZOvevazoEQ& e) { e.setQ(kNaN); },
-        [](ZOvevazoEQ& e) { e.setGain(kInf); },       [](ZOvevazoEQ& e) { e.setGain(kNaN); },
-        [](ZOvevazoEQ& e) { e.setShelfSpread(kNaN); }, [](ZOvevazoEQ& e) { e.setSampleRate(0.0f); },
-        [](ZOvevazoEQ& e) { e.setSampleRate(-48000.0f); }, [](ZOvevazoEQ& e) { e.setSampleRate(kNaN); },
+        [](ZOvevazoEQ& e) { e.setFrequency(kNaN); },
+        [](ZOvevazoEQ& e) { e.setFrequency(0.0f); },
+        [](ZOvevazoEQ& e) { e.setFrequency(-5.0f); },
+        [](ZOvevazoEQ& e) { e.setFrequency(kInf); },
+        [](ZOvevazoEQ& e) { e.setQ(0.0f); },
+        [](ZOvevazoEQ& e) { e.setQ(kNaN); },
+        [](ZOvevazoEQ& e) { e.setGain(kInf); },
+        [](ZOvevazoEQ& e) { e.setGain(kNaN); },
+        [](ZOvevazoEQ& e) { e.setShelfSpread(kNaN); },
+        [](ZOvevazoEQ& e) { e.setSampleRate(0.0f); },
+        [](ZOvevazoEQ& e) { e.setSampleRate(-48000.0f); },
+        [](ZOvevazoEQ& e) { e.setSampleRate(kNaN); },
     };
     int index = 0;
     for (const auto& change : changes) {
@@ -213,8 +219,8 @@ TEST(ZOvevazoEQ, PassFilterOrdersGiveSectionCounts) {
     configure(eq, kEQTypeHPF, 150, 0, 3);
     eq.recompute(true);
     std::vector<double> c = coefficients(eq);
-    EXPECT_NE(c[3], c[8]);   // a second-order section, then the first-order one
-    EXPECT_EQ(c[10], 0.0);   // nothing beyond two sections is reported
+    EXPECT_NE(c[3], c[8]); // a second-order section, then the first-order one
+    EXPECT_EQ(c[10], 0.0); // nothing beyond two sections is reported
     eq.setOrder(4);
     eq.recompute(true);
     c = coefficients(eq);

@@ -25,18 +25,15 @@ TEST(Resources, FoundByNameAndTypeOnly) {
         bool found;
     };
     const Case cases[] = {
-        {"defaults", "json", true},
-        {"defaults", "JSON", true},  // types ignore case, as on Windows
-        {"defaults", "xml", false},
-        {"default", "json", false},
-        {"", "json", false},
+        {"defaults", "json", true}, {"defaults", "JSON", true}, // types ignore case, as on Windows
+        {"defaults", "xml", false}, {"default", "json", false}, {"", "json", false},
     };
     for (const Case& c : cases) {
         const Resource r = findResource(c.name, c.type);
         EXPECT_EQ(static_cast<bool>(r), c.found) << c.name << "/" << c.type;
         if (r) {
             EXPECT_EQ(r.text().front(), '{');
-            EXPECT_EQ(r.data[r.size], 0);  // text resources end in a zero byte past their size
+            EXPECT_EQ(r.data[r.size], 0); // text resources end in a zero byte past their size
         }
     }
     EXPECT_FALSE(findResource(99999, "PNG"));

@@ -21,11 +21,11 @@ fs::path freshFolder(const char* name) {
 TEST(Files, ReadWriteListAndCreate) {
     const fs::path root = freshFolder("basic");
     ASSERT_TRUE(createFolders(root / "a" / "b"));
-    EXPECT_TRUE(createFolders(root / "a" / "b"));  // already there
+    EXPECT_TRUE(createFolders(root / "a" / "b")); // already there
 
     const std::string bytes("zero\0byte and more", 18);
     ASSERT_TRUE(writeFileAtomic(root / "a" / "bank.vxb", bytes));
-    ASSERT_TRUE(writeFileAtomic(root / "a" / "bank.vxb", bytes));  // replaces
+    ASSERT_TRUE(writeFileAtomic(root / "a" / "bank.vxb", bytes)); // replaces
     std::string back;
     EXPECT_EQ(readFile(root / "a" / "bank.vxb", back, 1024), FileReadResult::ok);
     EXPECT_EQ(back, bytes);
@@ -39,7 +39,7 @@ TEST(Files, ReadWriteListAndCreate) {
         {root / "a" / "bank.vxb", bytes.size(), FileReadResult::ok},
         {root / "a" / "bank.vxb", bytes.size() - 1, FileReadResult::tooLarge},
         {root / "a" / "missing.vxb", 1024, FileReadResult::notFound},
-        {root / "a" / "b", 1024, FileReadResult::error},  // a folder
+        {root / "a" / "b", 1024, FileReadResult::error}, // a folder
     };
     for (const Case& c : cases) {
         back = "stale";
@@ -50,7 +50,7 @@ TEST(Files, ReadWriteListAndCreate) {
     }
 
     const auto entries = listFolder(root / "a");
-    ASSERT_EQ(entries.size(), 2u);  // no temporary files left behind
+    ASSERT_EQ(entries.size(), 2u); // no temporary files left behind
     EXPECT_EQ(entries[0].name, "b");
     EXPECT_TRUE(entries[0].isFolder);
     EXPECT_EQ(entries[1].name, "bank.vxb");
@@ -92,7 +92,7 @@ TEST(Files, NewFileNeverReplacesAnExistingName) {
 }
 
 TEST(Files, PathsRoundTripThroughUtf8) {
-    const std::string text = "banks/B\xC3\xA4nke \xE9\x9F\xB3/Default Bank.vxb";  // "Bänke 音"
+    const std::string text = "banks/B\xC3\xA4nke \xE9\x9F\xB3/Default Bank.vxb"; // "Bänke 音"
     const fs::path path = pathFromUtf8(text);
     EXPECT_EQ(path.filename(), fs::path("Default Bank.vxb"));
     EXPECT_EQ(pathToUtf8(path.parent_path().filename()), "B\xC3\xA4nke \xE9\x9F\xB3");
@@ -114,7 +114,7 @@ TEST(Files, DefaultBankFolderFollowsXdgDataHome) {
     const std::string saved = old ? old : "";
     ::setenv("XDG_DATA_HOME", "/data/home", 1);
     EXPECT_EQ(defaultBankFolder(), fs::path("/data/home/Brindlex/Tallowmere"));
-    ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as XDG requires
+    ::setenv("XDG_DATA_HOME", "relative", 1); // not absolute: ignored, as XDG requires
     ::setenv("HOME", "/home/user", 1);
     EXPECT_EQ(defaultBankFolder(), fs::path("/home/user/.local/share/Brindlex/Tallowmere"));
     if (old)

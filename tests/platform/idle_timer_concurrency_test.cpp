@@ -33,7 +33,7 @@ TEST(IdleTimerConcurrency, RunsOnItsOwnUntilStopped) {
     EXPECT_TRUE(timer.isRunning());
     EXPECT_TRUE(waitFor([&] { return a.ticks >= 3 && b.ticks >= 3; }));
     timer.removeClient(&Counter::tick, &a);
-    const int frozen = a.ticks;  // removed: never called again
+    const int frozen = a.ticks; // removed: never called again
     EXPECT_TRUE(waitFor([&] { return b.ticks >= frozen + 3; }));
     EXPECT_EQ(a.ticks, frozen);
     timer.stop();
@@ -84,7 +84,7 @@ TEST(IdleTimerConcurrency, TicksThreeClientsOffTheCallingThreadAndStopsAtZero) {
         EXPECT_TRUE(timer.isRunning());
         timer.removeClient(&Client::tick, &c);
     }
-    EXPECT_FALSE(timer.isRunning());  // the last client took the timer with it
+    EXPECT_FALSE(timer.isRunning()); // the last client took the timer with it
     int before[3];
     for (int i = 0; i < 3; ++i)
         before[i] = clients[i].ticks;

@@ -36,7 +36,6 @@ TEST(IdleTimer, TicksEveryClientByHandInOrder) {
     }
 }
 
-
 TEST(IdleTimer, CallsClientsInRegistrationOrder) {
     IdleTimer timer;
     struct Recorder {

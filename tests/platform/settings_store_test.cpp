@@ -16,8 +16,8 @@ class FileSettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("tallowmere-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("tallowmere-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         file = folder / "nested" / "settings.json";
         store = makeFileSettingsStore(file);
@@ -45,24 +45,24 @@ TEST_F(FileSettingsStoreTest, RoundTripsValuesAndCreatesFolders) {
     EXPECT_EQ(store->read("globals", value), SettingsReadResult::missing);
     ASSERT_TRUE(store->write("globals", "{\"Meter Type\":2}"));
     ASSERT_TRUE(store->write("Path", "/home/u/Bänke \"q\""));
-    ASSERT_TRUE(store->write("globals", "{}"));  // replacing keeps the other value
+    ASSERT_TRUE(store->write("globals", "{}")); // replacing keeps the other value
 
     auto reopened = makeFileSettingsStore(file);
     EXPECT_EQ(reopened->read("globals", value), SettingsReadResult::ok);
     EXPECT_EQ(value, "{}");
     EXPECT_EQ(reopened->read("Path", value), SettingsReadResult::ok);
     EXPECT_EQ(value, "/home/u/Bänke \"q\"");
-    EXPECT_EQ(reopened->read("path", value), SettingsReadResult::missing);  // names are exact
+    EXPECT_EQ(reopened->read("path", value), SettingsReadResult::missing); // names are exact
 }
 
 TEST_F(FileSettingsStoreTest, UnreadableStoreIsNeverOverwritten) {
     struct Case {
         const char* text;
         SettingsReadResult expected;
-        bool writable;  // a store file that does not parse is never replaced
+        bool writable; // a store file that does not parse is never replaced
     };
     const Case cases[] = {
-        {"{\"globals\": ", SettingsReadResult::unreadable, false},  // truncated
+        {"{\"globals\": ", SettingsReadResult::unreadable, false},   // truncated
         {"[1,2]", SettingsReadResult::unreadable, false},            // not an object
         {"{\"globals\": 12}", SettingsReadResult::unreadable, true}, // the value is not text
         {"{\"other\": \"x\"}", SettingsReadResult::missing, true},

@@ -107,7 +107,7 @@ protected:
 
 TEST(Win32SettingsStore, ProductStoreLandsInTheRegistryAsTerminatedUnicodeText) {
     ProductKeyGuard guard({L"globals", L"Path"});
-    const std::string path = "C:\\Users\\Zo\xC3\xAB\\B\xC3\xA4nke \xE9\x9F\xB3";  // "C:\Users\Zoë\Bänke 音"
+    const std::string path = "C:\\Users\\Zo\xC3\xAB\\B\xC3\xA4nke \xE9\x9F\xB3"; // "C:\Users\Zoë\Bänke 音"
     const std::string globals = "{\"Meter Type\":2}";
     ASSERT_TRUE(settingsStore().write("Path", path));
     ASSERT_TRUE(settingsStore().write("globals", globals));
@@ -116,7 +116,7 @@ TEST(Win32SettingsStore, ProductStoreLandsInTheRegistryAsTerminatedUnicodeText) 
     ASSERT_TRUE(raw.has_value());
     EXPECT_EQ(raw->type, static_cast<DWORD>(REG_SZ));
     const std::wstring expected = L"C:\\Users\\Zo\u00EB\\B\u00E4nke \u97F3";
-    EXPECT_EQ(raw->bytes.size(), (expected.size() + 1) * sizeof(wchar_t));  // the terminator is stored
+    EXPECT_EQ(raw->bytes.size(), (expected.size() + 1) * sizeof(wchar_t)); // the terminator is stored
     EXPECT_EQ(wideOf(*raw), expected + L'\0');
 
     std::string back;
@@ -135,14 +135,14 @@ TEST_F(Win32RegistryStore, CreatesTheKeyOnFirstWrite) {
     EXPECT_EQ(store->read("globals", value), SettingsReadResult::ok);
     EXPECT_EQ(value, "{}");
     EXPECT_EQ(store->read("Path", value), SettingsReadResult::missing);
-    ASSERT_TRUE(store->write("globals", ""));  // an empty text is a value, not a missing one
+    ASSERT_TRUE(store->write("globals", "")); // an empty text is a value, not a missing one
     EXPECT_EQ(store->read("globals", value), SettingsReadResult::ok);
     EXPECT_EQ(value, "");
 }
 
 TEST_F(Win32RegistryStore, ReadsValuesOthersWroteByTheirRealSize) {
     const std::wstring big(100000, L'x');
-    const std::wstring umlauts(5000, L'\u00E4');  // 5000 units, 10000 bytes of UTF-8
+    const std::wstring umlauts(5000, L'\u00E4'); // 5000 units, 10000 bytes of UTF-8
     const wchar_t unterminated[] = {L'a', L'b', L'c'};
     const wchar_t cut[] = {L'a', L'b', L'\0', L'c', L'd', L'\0'};
     const wchar_t loneSurrogate[] = {L'a', static_cast<wchar_t>(0xD800), L'\0'};
@@ -158,10 +158,12 @@ TEST_F(Win32RegistryStore, ReadsValuesOthersWroteByTheirRealSize) {
         std::string value;
     };
     const Case cases[] = {
-        {L"big", REG_SZ, big.c_str(), DWORD((big.size() + 1) * 2), 1 << 20, SettingsReadResult::ok, std::string(100000, 'x')},
+        {L"big", REG_SZ, big.c_str(), DWORD((big.size() + 1) * 2), 1 << 20, SettingsReadResult::ok,
+         std::string(100000, 'x')},
         {L"big", REG_SZ, big.c_str(), DWORD((big.size() + 1) * 2), 99999, SettingsReadResult::tooLarge, ""},
         {L"umlauts", REG_SZ, umlauts.c_str(), DWORD((umlauts.size() + 1) * 2), 9999, SettingsReadResult::tooLarge, ""},
-        {L"umlauts", REG_SZ, umlauts.c_str(), DWORD((umlauts.size() + 1) * 2), 10000, SettingsReadResult::ok, [] {
+        {L"umlauts", REG_SZ, umlauts.c_str(), DWORD((umlauts.size() + 1) * 2), 10000, SettingsReadResult::ok,
+         [] {
              std::string s;
              for (int i = 0; i < 5000; ++i)
                  s += "\xC3\xA4";
@@ -186,8 +188,8 @@ TEST_F(Win32RegistryStore, ReadsValuesOthersWroteByTheirRealSize) {
 
 TEST_F(Win32RegistryStore, RefusesTextItCouldNotReadBackAndKeepsTheOldValue) {
     ASSERT_TRUE(store->write("Path", "C:\\banks"));
-    EXPECT_FALSE(store->write("Path", std::string("C:\\a\0b", 6)));  // REG_SZ would cut it
-    EXPECT_FALSE(store->write("Path", "C:\\\xFF\xFE"));                 // not UTF-8
+    EXPECT_FALSE(store->write("Path", std::string("C:\\a\0b", 6))); // REG_SZ would cut it
+    EXPECT_FALSE(store->write("Path", "C:\\\xFF\xFE"));             // not UTF-8
     EXPECT_FALSE(store->write(std::string("Pa\0th", 5), "x"));
     std::string value;
     EXPECT_EQ(store->read("Path", value), SettingsReadResult::ok);
@@ -201,20 +203,20 @@ TEST(Win32Resources, FoundOnTheModuleByNameTypeAndNumber) {
     ASSERT_EQ(readFile(fs::path(TALLOWMERE_TEST_DATA) / "pixel.png", png, 1 << 16), FileReadResult::ok);
     struct Case {
         Resource found;
-        const std::string* expected;  // null: not found
+        const std::string* expected; // null: not found
     };
     const Case cases[] = {
         {findResource("testlayout", "xml"), &layout},
-        {findResource("testlayout", "XML"), &layout},  // types ignore case
+        {findResource("testlayout", "XML"), &layout}, // types ignore case
         {findResource(4242, "PNG"), &png},
         {findResource(4242, "png"), &png},
         {findResource("testlayout", "PNG"), nullptr},
         {findResource(4242, "xml"), nullptr},
-        {findResource("#4242", "PNG"), nullptr},  // names are text, never numbers in disguise
+        {findResource("#4242", "PNG"), nullptr}, // names are text, never numbers in disguise
         {findResource("4242", "PNG"), nullptr},
         {findResource("", "xml"), nullptr},
         {findResource("testlayout", ""), nullptr},
-        {findResource(4242 + 65536, "PNG"), nullptr},  // beyond what a resource number can be
+        {findResource(4242 + 65536, "PNG"), nullptr}, // beyond what a resource number can be
         {findResource(0, "PNG"), nullptr},
         {findResource(-1, "PNG"), nullptr},
     };
@@ -222,7 +224,7 @@ TEST(Win32Resources, FoundOnTheModuleByNameTypeAndNumber) {
         const Case& c = cases[i];
         ASSERT_EQ(static_cast<bool>(c.found), c.expected != nullptr) << "case " << i;
         if (c.expected) {
-            EXPECT_EQ(std::string(c.found.text()), *c.expected) << "case " << i;  // binary, zeros included
+            EXPECT_EQ(std::string(c.found.text()), *c.expected) << "case " << i; // binary, zeros included
             EXPECT_EQ(c.found.data[c.found.size], 0) << "case " << i;
         }
     }
@@ -236,7 +238,7 @@ TEST(Win32Module, ResourcesComeFromTheModuleThatAsks) {
     const auto resourceSize = symbol<long long (*)(const char*, const char*)>(module, "moduleResourceSize");
     ASSERT_NE(resourceSize, nullptr);
     EXPECT_EQ(resourceSize("defaults", "json"), static_cast<long long>(findResource("defaults", "json").size));
-    EXPECT_EQ(resourceSize("testlayout", "xml"), -1);  // the executable's, not the DLL's
+    EXPECT_EQ(resourceSize("testlayout", "xml"), -1); // the executable's, not the DLL's
     FreeLibrary(module);
 }
 
@@ -250,16 +252,16 @@ TEST(Win32Module, RunningTimerKeepsItsModuleLoadedUntilItStops) {
     std::atomic<int> ticks{0};
     std::atomic<bool> release{false};
     ASSERT_TRUE(start(&ticks, &release));
-    FreeLibrary(module);  // a host letting go while an instance's timer still runs
+    FreeLibrary(module); // a host letting go while an instance's timer still runs
     const auto loaded = [&] { return GetModuleHandleW(file) != nullptr; };
     EXPECT_TRUE(loaded());
     const int seen = ticks;
     for (int i = 0; i < 500 && ticks < seen + 3; ++i)
         Sleep(2);
-    EXPECT_GE(ticks, seen + 3);  // still ticking, from code that is still there
+    EXPECT_GE(ticks, seen + 3); // still ticking, from code that is still there
     EXPECT_TRUE(loaded());
 
-    release = true;  // the last client leaves: the timer stops, and the module goes with it
+    release = true; // the last client leaves: the timer stops, and the module goes with it
     for (int i = 0; i < 500 && loaded(); ++i)
         Sleep(2);
     EXPECT_FALSE(loaded());

@@ -142,8 +142,8 @@ int run(const RenderOptions& options, const std::string& bundle) {
         if (source.file->channels() > 2)
             return failure(options.inputFile + ": only mono and stereo input is taken");
         if (source.file->rate() < 8000.0 || source.file->rate() > 768000.0)
-            return failure(options.inputFile + " declares a sample rate of " + std::to_string(static_cast<long>(source.file->rate())) +
-                           " Hz, outside 8000 to 768000 Hz");
+            return failure(options.inputFile + " declares a sample rate of " +
+                           std::to_string(static_cast<long>(source.file->rate())) + " Hz, outside 8000 to 768000 Hz");
         if (options.rate && *options.rate != source.file->rate())
             return failure(options.inputFile + " is at " + std::to_string(static_cast<long>(source.file->rate())) +
                            " Hz, not the --rate given (no resampling here)");

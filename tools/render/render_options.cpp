@@ -1,7 +1,7 @@
 #include "tools/render/render_options.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 

@@ -16,7 +16,7 @@ struct SignalSpec {
 };
 
 struct RenderOptions {
-    std::string plugin;      // bundle folder; empty: the one built beside the tool
+    std::string plugin; // bundle folder; empty: the one built beside the tool
     std::optional<double> rate;
     int block = 512;
     bool doublePrecision = false;

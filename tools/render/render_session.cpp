@@ -270,7 +270,8 @@ std::unique_ptr<RenderSession> RenderSession::open(const RenderOptions& options,
     for (int32 i = 0; i < controller->getParameterCount(); ++i) {
         ParameterInfo info{};
         if (controller->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsBypass) != 0)
-            session->isBypassed = controller->normalizedParamToPlain(info.id, controller->getParamNormalized(info.id)) >= 0.5;
+            session->isBypassed =
+                controller->normalizedParamToPlain(info.id, controller->getParamNormalized(info.id)) >= 0.5;
     }
 
     session->doublePrecision = options.doublePrecision;
@@ -347,7 +348,8 @@ void RenderSession::process(Audio& in, Audio* key, Audio& out, std::size_t frame
             double* samples = (*audio[b])[c].data();
             doublePointers[b][c] = samples;
             if (!doublePrecision && b < 2)
-                std::transform(samples, samples + n, floats[b][c].begin(), [](double x) { return static_cast<float>(x); });
+                std::transform(samples, samples + n, floats[b][c].begin(),
+                               [](double x) { return static_cast<float>(x); });
         }
         if (doublePrecision)
             bus.channelBuffers64 = doublePointers[b].data();
@@ -383,8 +385,7 @@ std::optional<bool> RenderSession::clip() {
 }
 
 std::optional<RenderResult> renderThroughPlugin(const RenderOptions& options, const std::string& bundle,
-                                                const Audio& input, const Audio* key, double rate,
-                                                std::string& error) {
+                                                const Audio& input, const Audio* key, double rate, std::string& error) {
     std::vector<std::string> warnings;
     auto session = RenderSession::open(options, bundle, input.size(), key ? key->size() : 0, rate, error, warnings);
     if (!session)

@@ -110,8 +110,7 @@ struct RenderResult {
 // input's length) on the side chain when given. Nothing, with `error` saying why, when the module
 // cannot be loaded or set up.
 std::optional<RenderResult> renderThroughPlugin(const RenderOptions& options, const std::string& bundle,
-                                                const Audio& input, const Audio* key, double rate,
-                                                std::string& error);
+                                                const Audio& input, const Audio* key, double rate, std::string& error);
 
 // The module's parameters, named by this product's enum names; nothing, with `error` saying why,
 // when the module cannot be loaded or is not this product's.

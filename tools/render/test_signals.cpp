@@ -98,7 +98,9 @@ Audio drumLoops(std::size_t loopFrames, std::size_t frames, double rate) {
 } // namespace
 
 SignalGenerator::SignalGenerator(const SignalSpec& spec, double rate)
-    : spec(spec), rate(rate), total(static_cast<std::size_t>(std::llround(spec.seconds * rate))) {
+    : spec(spec),
+      rate(rate),
+      total(static_cast<std::size_t>(std::llround(spec.seconds * rate))) {
     switch (spec.kind) {
     case SignalSpec::kSine:
         amplitude = std::sqrt(2.0) * dbToGain(spec.levelDb);

@@ -10,10 +10,9 @@ using namespace tallowmere::render;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tallowmere-render-raw signals SIGNAL_FOLDER\n"
-    "       tallowmere-render-raw render BUNDLE SIGNAL_FOLDER OUT_FOLDER\n"
-    "       tallowmere-render-raw compare FOLDER_A FOLDER_B\n";
+constexpr const char* kUsage = "usage: tallowmere-render-raw signals SIGNAL_FOLDER\n"
+                               "       tallowmere-render-raw render BUNDLE SIGNAL_FOLDER OUT_FOLDER\n"
+                               "       tallowmere-render-raw compare FOLDER_A FOLDER_B\n";
 
 } // namespace
 

@@ -16,12 +16,13 @@ constexpr std::size_t kChannels = 2;
 constexpr double kSeconds = 2.0;
 
 // Paths are UTF-8 text here, whatever the platform's own path encoding.
-std::filesystem::path toPath(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+std::filesystem::path toPath(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 // The signals the renders read, by file name.
 std::vector<std::pair<std::string, SignalSpec>> signalSpecs() {
-    return {{"drums", {SignalSpec::kDrums, 0.0, 0.0, kSeconds}},
-            {"sine", {SignalSpec::kSine, 440.0, -12.0, kSeconds}}};
+    return {{"drums", {SignalSpec::kDrums, 0.0, 0.0, kSeconds}}, {"sine", {SignalSpec::kSine, 440.0, -12.0, kSeconds}}};
 }
 
 } // namespace
@@ -33,18 +34,55 @@ const std::vector<RawRender>& rawRenders() {
     // sizes among them.
     static const std::vector<RawRender> renders = {
         {"defaults", "drums", "", 512, false, {}},
-        {"compressing", "drums", "", 511, false,
-         {{"kDynThresh", -30}, {"kDynRatio", 0.75}, {"kDynKnee", 6}, {"kTDAttack", 2}, {"kTDRelease", 80},
+        {"compressing",
+         "drums",
+         "",
+         511,
+         false,
+         {{"kDynThresh", -30},
+          {"kDynRatio", 0.75},
+          {"kDynKnee", 6},
+          {"kTDAttack", 2},
+          {"kTDRelease", 80},
           {"kDynAutoGain", 1}}},
-        {"oversampled_split", "drums", "", 64, false,
-         {{"kOversample", 1}, {"kTDLookahead", 3}, {"kCLEnable", 1}, {"kCLDrive", 9}, {"kSplitEQ", 2},
-          {"kCompband", 150}, {"kHPFEnable", 1}, {"kHPFFreq", 120}, {"kLPFEnable", 1}, {"kLPFFreq", 6000},
-          {"kDynThresh", -20}, {"kDynRatio", 0.5}}},
-        {"sidechain", "sine", "drums", 17, false,
+        {"oversampled_split",
+         "drums",
+         "",
+         64,
+         false,
+         {{"kOversample", 1},
+          {"kTDLookahead", 3},
+          {"kCLEnable", 1},
+          {"kCLDrive", 9},
+          {"kSplitEQ", 2},
+          {"kCompband", 150},
+          {"kHPFEnable", 1},
+          {"kHPFFreq", 120},
+          {"kLPFEnable", 1},
+          {"kLPFFreq", 6000},
+          {"kDynThresh", -20},
+          {"kDynRatio", 0.5}}},
+        {"sidechain",
+         "sine",
+         "drums",
+         17,
+         false,
          {{"kSCIntExt", 1}, {"kDynThresh", -40}, {"kDynRatio", 1}, {"kTDAttack", 1}, {"kTDRelease", 100}}},
-        {"double", "drums", "", 1000, true,
-         {{"kDynThresh", -24}, {"kDynRatio", 0.6}, {"kStereoMS", 1}, {"kTDAutoRelease", 1}, {"kTDRMS", 5},
-          {"kTransOn", 1}, {"kTransAtt", 6}, {"kTransSus", -6}, {"kSCEQActive", 1}, {"kSCEQHPF", 1},
+        {"double",
+         "drums",
+         "",
+         1000,
+         true,
+         {{"kDynThresh", -24},
+          {"kDynRatio", 0.6},
+          {"kStereoMS", 1},
+          {"kTDAutoRelease", 1},
+          {"kTDRMS", 5},
+          {"kTransOn", 1},
+          {"kTransAtt", 6},
+          {"kTransSus", -6},
+          {"kSCEQActive", 1},
+          {"kSCEQHPF", 1},
           {"kSCEQHPFFreq", 150}}},
     };
     return renders;
@@ -144,7 +182,8 @@ bool compareRawSets(const std::string& folderA, const std::string& folderB, doub
         std::string problem = error;
         double largest = 0.0, peak = 0.0;
         if (a && b && (*a)[0].size() != (*b)[0].size())
-            problem = "lengths differ: " + std::to_string((*a)[0].size()) + " and " + std::to_string((*b)[0].size()) + " frames";
+            problem = "lengths differ: " + std::to_string((*a)[0].size()) + " and " + std::to_string((*b)[0].size()) +
+                      " frames";
         if (problem.empty()) {
             for (std::size_t c = 0; c < kChannels && problem.empty(); ++c)
                 for (std::size_t i = 0; i < (*a)[c].size(); ++i) {

@@ -31,7 +31,7 @@ std::string toText(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-using GetFactoryProc = Steinberg::IPluginFactory* (PLUGIN_API*)();
+using GetFactoryProc = Steinberg::IPluginFactory*(PLUGIN_API*)();
 #ifdef _WIN32
 using InitProc = bool (*)();
 #else

@@ -20,7 +20,7 @@ struct TimerState {
 } // namespace
 
 struct IdleTimer::Backend {
-    std::shared_ptr<TimerState> state;  // shared with the thread, which may outlive a self-stop
+    std::shared_ptr<TimerState> state; // shared with the thread, which may outlive a self-stop
     std::thread thread;
 };
 
@@ -53,7 +53,7 @@ void stopTimer(IdleTimer::Backend* b) {
     }
     b->state->wake.notify_all();
     if (b->thread.get_id() == std::this_thread::get_id())
-        b->thread.detach();  // stopped from one of its own ticks: it ends when the tick returns
+        b->thread.detach(); // stopped from one of its own ticks: it ends when the tick returns
     else
         b->thread.join();
     delete b;

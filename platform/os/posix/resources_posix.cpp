@@ -9,16 +9,14 @@ namespace {
 bool sameType(const char* a, std::string_view b) {
     std::size_t i = 0;
     for (; a[i] != '\0'; ++i) {
-        if (i >= b.size() || std::tolower(static_cast<unsigned char>(a[i])) !=
-                                 std::tolower(static_cast<unsigned char>(b[i])))
+        if (i >= b.size() ||
+            std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     }
     return i == b.size();
 }
 
-Resource toResource(const ResourceTableEntry& e) {
-    return {e.begin, static_cast<std::size_t>(e.end - e.begin)};
-}
+Resource toResource(const ResourceTableEntry& e) { return {e.begin, static_cast<std::size_t>(e.end - e.begin)}; }
 
 } // namespace
 

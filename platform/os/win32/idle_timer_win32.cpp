@@ -17,8 +17,8 @@ namespace {
 // Owned by the timer thread, which may outlive the Backend when a tick stops its own timer.
 struct TimerThread {
     IdleTimer* timer = nullptr;
-    HANDLE stop = nullptr;    // manual-reset event, set once to end the thread
-    HANDLE period = nullptr;  // periodic waitable timer
+    HANDLE stop = nullptr;   // manual-reset event, set once to end the thread
+    HANDLE period = nullptr; // periodic waitable timer
     HMODULE module = nullptr;
 
     ~TimerThread() {
@@ -50,7 +50,7 @@ HANDLE makePeriodTimer(int periodMs) {
     if (!timer)
         return nullptr;
     LARGE_INTEGER due;
-    due.QuadPart = -10000LL * periodMs;  // relative, in units of 100 ns
+    due.QuadPart = -10000LL * periodMs; // relative, in units of 100 ns
     if (!SetWaitableTimer(timer, &due, periodMs, nullptr, nullptr, FALSE)) {
         CloseHandle(timer);
         return nullptr;
@@ -62,14 +62,14 @@ HANDLE makePeriodTimer(int periodMs) {
 
 struct IdleTimer::Backend {
     HANDLE thread = nullptr;
-    HANDLE stop = nullptr;  // our own handle to the thread's stop event
+    HANDLE stop = nullptr; // our own handle to the thread's stop event
     DWORD threadId = 0;
 };
 
 namespace backend {
 
 IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
-    static const char anchor = 0;  // any address inside this module
+    static const char anchor = 0; // any address inside this module
     auto t = std::make_unique<TimerThread>();
     t->timer = &timer;
     t->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -88,7 +88,7 @@ IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
         CloseHandle(b->stop);
         return nullptr;
     }
-    t.release();  // the thread owns it now
+    t.release(); // the thread owns it now
     return b.release();
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 HMODULE ownModule() {
     static const HMODULE module = [] {
-        static const char anchor = 0;  // any address inside this module
+        static const char anchor = 0; // any address inside this module
         HMODULE m = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&anchor), &m);
@@ -52,7 +52,7 @@ Resource findResource(std::string_view name, std::string_view type) {
 }
 
 Resource findResource(int number, std::string_view type) {
-    if (number < 1 || number > 0xFFFF)  // what a resource number can be
+    if (number < 1 || number > 0xFFFF) // what a resource number can be
         return {};
     return load(MAKEINTRESOURCEW(number), type);
 }

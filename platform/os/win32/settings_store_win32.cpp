@@ -77,7 +77,7 @@ private:
             if (s != ERROR_SUCCESS || type != REG_SZ)
                 return SettingsReadResult::unreadable;
             text.resize(got / sizeof(wchar_t));
-            text.resize(std::wstring_view(text.c_str()).size());  // up to the first zero
+            text.resize(std::wstring_view(text.c_str()).size()); // up to the first zero
             std::string utf8;
             if (!win32::wideToUtf8(text, utf8))
                 return SettingsReadResult::unreadable;

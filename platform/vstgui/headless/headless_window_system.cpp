@@ -11,21 +11,22 @@
 #include <vector>
 
 CHeadlessWindow::CHeadlessWindow(CFrame& frame)
-    : frame(frame), shown(new CBitmap(frame.getWidth(), frame.getHeight())) {}
+    : frame(frame),
+      shown(new CBitmap(frame.getWidth(), frame.getHeight())) {}
 
-CHeadlessWindow::~CHeadlessWindow() {
-    shown->forget();
-}
+CHeadlessWindow::~CHeadlessWindow() { shown->forget(); }
 
 void CHeadlessWindow::present(const CRect& rect) {
     const CBitmap* source = frame.getBackBuffer();
     if (!source || !source->isLoaded() || !shown->isLoaded())
         return;
     CRect r = rect;
-    r.bound(CRect(0, 0, std::min(source->getWidth(), shown->getWidth()), std::min(source->getHeight(), shown->getHeight())));
+    r.bound(CRect(0, 0, std::min(source->getWidth(), shown->getWidth()),
+                  std::min(source->getHeight(), shown->getHeight())));
     for (CCoord y = r.top; y < r.bottom; ++y) {
         std::memcpy(shown->getBits() + y * shown->getBitsStride() + r.left * 4,
-                    source->getBits() + y * source->getBitsStride() + r.left * 4, static_cast<std::size_t>(r.width()) * 4);
+                    source->getBits() + y * source->getBitsStride() + r.left * 4,
+                    static_cast<std::size_t>(r.width()) * 4);
     }
     ++presentCount;
 }
@@ -35,9 +36,7 @@ void CHeadlessWindow::resize(CCoord width, CCoord height) {
     shown = new CBitmap(width, height);
 }
 
-bool CHeadlessWindow::savePng(const char* path) const {
-    return writePng(*shown, path);
-}
+bool CHeadlessWindow::savePng(const char* path) const { return writePng(*shown, path); }
 
 void CHeadlessWindow::mouseDown(CCoord x, CCoord y, CButtonState buttons) {
     frame.platformMouseDown(CPoint(x, y), buttons);
@@ -56,21 +55,15 @@ void CHeadlessWindow::click(CCoord x, CCoord y, CButtonState buttons) {
     mouseUp(x, y, buttons & ~kDoubleClick);
 }
 
-void CHeadlessWindow::mouseExit() {
-    frame.platformMouseExited();
-}
+void CHeadlessWindow::mouseExit() { frame.platformMouseExited(); }
 
 bool CHeadlessWindow::wheel(CCoord x, CCoord y, float distance, CButtonState buttons, CMouseWheelAxis axis) {
     return frame.platformWheel(CPoint(x, y), axis, distance, buttons);
 }
 
-int32_t CHeadlessWindow::keyDown(VstKeyCode key) {
-    return frame.platformKeyDown(key);
-}
+int32_t CHeadlessWindow::keyDown(VstKeyCode key) { return frame.platformKeyDown(key); }
 
-int32_t CHeadlessWindow::keyUp(VstKeyCode key) {
-    return frame.platformKeyUp(key);
-}
+int32_t CHeadlessWindow::keyUp(VstKeyCode key) { return frame.platformKeyUp(key); }
 
 void CHeadlessWindow::pressKey(unsigned char virtualKey, unsigned char modifier) {
     VstKeyCode key;

@@ -46,18 +46,30 @@ CButtonState heldButtons(WPARAM wParam) {
 
 unsigned char virtualKey(WPARAM key) {
     switch (key) {
-    case VK_BACK: return VKEY_BACK;
-    case VK_TAB: return VKEY_TAB;
-    case VK_RETURN: return VKEY_RETURN;
-    case VK_ESCAPE: return VKEY_ESCAPE;
-    case VK_END: return VKEY_END;
-    case VK_HOME: return VKEY_HOME;
-    case VK_LEFT: return VKEY_LEFT;
-    case VK_UP: return VKEY_UP;
-    case VK_RIGHT: return VKEY_RIGHT;
-    case VK_DOWN: return VKEY_DOWN;
-    case VK_DELETE: return VKEY_DELETE;
-    default: return 0;
+    case VK_BACK:
+        return VKEY_BACK;
+    case VK_TAB:
+        return VKEY_TAB;
+    case VK_RETURN:
+        return VKEY_RETURN;
+    case VK_ESCAPE:
+        return VKEY_ESCAPE;
+    case VK_END:
+        return VKEY_END;
+    case VK_HOME:
+        return VKEY_HOME;
+    case VK_LEFT:
+        return VKEY_LEFT;
+    case VK_UP:
+        return VKEY_UP;
+    case VK_RIGHT:
+        return VKEY_RIGHT;
+    case VK_DOWN:
+        return VKEY_DOWN;
+    case VK_DELETE:
+        return VKEY_DELETE;
+    default:
+        return 0;
     }
 }
 
@@ -125,7 +137,7 @@ public:
         std::memset(&info, 0, sizeof info);
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = buffer->getWidth();
-        info.bmiHeader.biHeight = -buffer->getHeight();  // top-down
+        info.bmiHeader.biHeight = -buffer->getHeight(); // top-down
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
@@ -146,9 +158,9 @@ public:
             return 0;
         }
         case WM_ERASEBKGND:
-            return 1;  // the frame paints every pixel
+            return 1; // the frame paints every pixel
         case WM_GETDLGCODE:
-            return DLGC_WANTALLKEYS;  // text entry needs Return, Tab and the arrows
+            return DLGC_WANTALLKEYS; // text entry needs Return, Tab and the arrows
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_MBUTTONDOWN:
@@ -172,7 +184,9 @@ public:
         case WM_LBUTTONUP:
         case WM_MBUTTONUP:
         case WM_RBUTTONUP: {
-            const CButtonState button = message == WM_LBUTTONUP ? kLButton : message == WM_MBUTTONUP ? kMButton : kRButton;
+            const CButtonState button = message == WM_LBUTTONUP   ? kLButton
+                                        : message == WM_MBUTTONUP ? kMButton
+                                                                  : kRButton;
             if (!(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)))
                 ReleaseCapture();
             frame.platformMouseUp(where, button | keyModifiers());
@@ -227,7 +241,7 @@ public:
         case WM_CHAR: {
             const auto c = static_cast<unsigned char>(wParam);
             if (c < 32 || c == 127)
-                return 0;  // Backspace, Tab, Return and Escape came as WM_KEYDOWN
+                return 0; // Backspace, Tab, Return and Escape came as WM_KEYDOWN
             VstKeyCode key;
             key.character = c;
             key.virt = c == ' ' ? VKEY_SPACE : 0;
@@ -255,9 +269,7 @@ LRESULT CALLBACK kitFrameWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return w->handle(message, wParam, lParam);
 }
 
-void CWin32WindowSystem::setInstance(HINSTANCE instance) {
-    gInstance = instance;
-}
+void CWin32WindowSystem::setInstance(HINSTANCE instance) { gInstance = instance; }
 
 HINSTANCE CWin32WindowSystem::getInstance() {
     if (!gInstance) {
@@ -302,9 +314,7 @@ CPoint CWin32WindowSystem::getCursorPosition() {
     return CPoint(p.x, p.y);
 }
 
-void CWin32WindowSystem::setCursorPosition(const CPoint& screenPoint) {
-    SetCursorPos(screenPoint.x, screenPoint.y);
-}
+void CWin32WindowSystem::setCursorPosition(const CPoint& screenPoint) { SetCursorPos(screenPoint.x, screenPoint.y); }
 
 void CWin32WindowSystem::showCursor(bool show) {
     // ShowCursor counts; keep our own part of the count at one step at most.
@@ -398,7 +408,8 @@ bool CWin32WindowSystem::runFileSelector(CFrame* frame, const CFileSelectRequest
     dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
     dialog.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                    (request.command == CFileSelectRequest::kSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    const BOOL ok = request.command == CFileSelectRequest::kSave ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+    const BOOL ok =
+        request.command == CFileSelectRequest::kSave ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
     if (!ok)
         return false;
     path = file.data();

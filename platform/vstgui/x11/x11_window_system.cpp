@@ -77,7 +77,11 @@ void maskShift(unsigned long mask, int& shift, int& bits) {
 class CX11Window : public CPlatformWindow {
 public:
     CX11Window(CX11WindowSystem& system, CFrame& frame, Window window, Visual* visual, int depth)
-        : system(system), frame(frame), window(window), visual(visual), depth(depth) {
+        : system(system),
+          frame(frame),
+          window(window),
+          visual(visual),
+          depth(depth) {
         gc = XCreateGC(dpy(system.display), window, 0, nullptr);
     }
     ~CX11Window() override {
@@ -99,8 +103,8 @@ public:
         // The frame buffer is blue, green, red, fourth byte: the byte order of a 24-bit TrueColor
         // visual with red in bits 16-23 on a least-significant-first image, shown as it is.
         // Other visuals get a converted copy.
-        const bool direct = depth >= 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-                            visual->blue_mask == 0xFF;
+        const bool direct =
+            depth >= 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
         std::vector<uint32_t> converted;
         char* data = reinterpret_cast<char*>(const_cast<uint8_t*>(buffer->getBits()));
         if (!direct) {
@@ -118,14 +122,14 @@ public:
             data = reinterpret_cast<char*>(converted.data());
         }
         XImage* image = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
-                                     static_cast<unsigned>(buffer->getWidth()), static_cast<unsigned>(buffer->getHeight()),
-                                     32, buffer->getWidth() * 4);
+                                     static_cast<unsigned>(buffer->getWidth()),
+                                     static_cast<unsigned>(buffer->getHeight()), 32, buffer->getWidth() * 4);
         if (!image)
             return;
         image->byte_order = LSBFirst;
         XPutImage(d, window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.width()),
                   static_cast<unsigned>(r.height()));
-        image->data = nullptr;  // ours, not Xlib's to free
+        image->data = nullptr; // ours, not Xlib's to free
         XDestroyImage(image);
         XFlush(d);
     }
@@ -147,7 +151,7 @@ public:
         case ButtonPress: {
             const XButtonEvent& b = event.xbutton;
             const CPoint where(b.x, b.y);
-            if (b.button >= 4 && b.button <= 7) {  // wheel notches
+            if (b.button >= 4 && b.button <= 7) { // wheel notches
                 const bool vertical = b.button <= 5;
                 const float distance = (b.button == 4 || b.button == 7) ? 1.0f : -1.0f;
                 frame.platformWheel(where, vertical ? kMouseWheelAxisY : kMouseWheelAxisX, distance,
@@ -212,19 +216,46 @@ private:
         if (event.state & Mod1Mask)
             key.modifier |= MODIFIER_ALTERNATE;
         switch (sym) {
-        case XK_BackSpace: key.virt = VKEY_BACK; break;
-        case XK_Tab: key.virt = VKEY_TAB; break;
-        case XK_Return: key.virt = VKEY_RETURN; break;
-        case XK_KP_Enter: key.virt = VKEY_ENTER; break;
-        case XK_Escape: key.virt = VKEY_ESCAPE; break;
-        case XK_space: key.virt = VKEY_SPACE; key.character = ' '; break;
-        case XK_End: key.virt = VKEY_END; break;
-        case XK_Home: key.virt = VKEY_HOME; break;
-        case XK_Left: key.virt = VKEY_LEFT; break;
-        case XK_Up: key.virt = VKEY_UP; break;
-        case XK_Right: key.virt = VKEY_RIGHT; break;
-        case XK_Down: key.virt = VKEY_DOWN; break;
-        case XK_Delete: key.virt = VKEY_DELETE; break;
+        case XK_BackSpace:
+            key.virt = VKEY_BACK;
+            break;
+        case XK_Tab:
+            key.virt = VKEY_TAB;
+            break;
+        case XK_Return:
+            key.virt = VKEY_RETURN;
+            break;
+        case XK_KP_Enter:
+            key.virt = VKEY_ENTER;
+            break;
+        case XK_Escape:
+            key.virt = VKEY_ESCAPE;
+            break;
+        case XK_space:
+            key.virt = VKEY_SPACE;
+            key.character = ' ';
+            break;
+        case XK_End:
+            key.virt = VKEY_END;
+            break;
+        case XK_Home:
+            key.virt = VKEY_HOME;
+            break;
+        case XK_Left:
+            key.virt = VKEY_LEFT;
+            break;
+        case XK_Up:
+            key.virt = VKEY_UP;
+            break;
+        case XK_Right:
+            key.virt = VKEY_RIGHT;
+            break;
+        case XK_Down:
+            key.virt = VKEY_DOWN;
+            break;
+        case XK_Delete:
+            key.virt = VKEY_DELETE;
+            break;
         default:
             if (n == 1 && static_cast<unsigned char>(text[0]) >= 32 && text[0] != 127)
                 key.character = static_cast<unsigned char>(text[0]);
@@ -263,9 +294,7 @@ bool CX11WindowSystem::connect() {
     return display != nullptr;
 }
 
-int CX11WindowSystem::getConnectionFd() const {
-    return display ? ConnectionNumber(dpy(display)) : -1;
-}
+int CX11WindowSystem::getConnectionFd() const { return display ? ConnectionNumber(dpy(display)) : -1; }
 
 std::unique_ptr<CPlatformWindow> CX11WindowSystem::createWindow(CFrame& frame, void* parentWindow) {
     if (!connect() || !parentWindow)
@@ -280,12 +309,11 @@ std::unique_ptr<CPlatformWindow> CX11WindowSystem::createWindow(CFrame& frame, v
     std::memset(&attributes, 0, sizeof attributes);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
                             KeyPressMask | KeyReleaseMask | StructureNotifyMask;
-    attributes.background_pixmap = None;  // the frame paints everything; no flash of background
+    attributes.background_pixmap = None; // the frame paints everything; no flash of background
     const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow));
-    const Window window =
-        XCreateWindow(d, parent, 0, 0, static_cast<unsigned>(std::max(frame.getWidth(), 1)),
-                      static_cast<unsigned>(std::max(frame.getHeight(), 1)), 0, depth, InputOutput, visual,
-                      CWEventMask | CWBackPixmap, &attributes);
+    const Window window = XCreateWindow(d, parent, 0, 0, static_cast<unsigned>(std::max(frame.getWidth(), 1)),
+                                        static_cast<unsigned>(std::max(frame.getHeight(), 1)), 0, depth, InputOutput,
+                                        visual, CWEventMask | CWBackPixmap, &attributes);
     if (!window)
         return nullptr;
     auto platformWindow = std::make_unique<CX11Window>(*this, frame, window, visual, depth);
@@ -296,9 +324,7 @@ std::unique_ptr<CPlatformWindow> CX11WindowSystem::createWindow(CFrame& frame, v
     return platformWindow;
 }
 
-void CX11WindowSystem::forget(unsigned long window) {
-    windows.erase(window);
-}
+void CX11WindowSystem::forget(unsigned long window) { windows.erase(window); }
 
 void CX11WindowSystem::processEvents() {
     if (display) {
@@ -377,9 +403,7 @@ void CX11WindowSystem::showCursor(bool show) {
     XFlush(d);
 }
 
-void CX11WindowSystem::startTimer(CVSTGUITimer& timer) {
-    timers.push_back({&timer, nowMs() + timer.getFireTime()});
-}
+void CX11WindowSystem::startTimer(CVSTGUITimer& timer) { timers.push_back({&timer, nowMs() + timer.getFireTime()}); }
 
 void CX11WindowSystem::stopTimer(CVSTGUITimer& timer) {
     std::erase_if(timers, [&](const Running& r) { return r.timer == &timer; });

@@ -49,7 +49,7 @@ private:
     void applyCursor(unsigned long window) const;
 
     const char* displayName;
-    void* display = nullptr;  // Display*
+    void* display = nullptr; // Display*
     unsigned long hiddenCursor = 0;
     bool cursorHidden = false;
     std::map<unsigned long, CX11Window*> windows;

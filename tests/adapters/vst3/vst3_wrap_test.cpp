@@ -85,9 +85,10 @@ protected:
 
 TEST_F(VST3WrapTest, AnswersItsInterfacesAsOneObject) {
     make();
-    const TUID* iids[] = {&FUnknown::iid.toTUID(), &IPluginBase::iid.toTUID(), &IComponent::iid.toTUID(),
-                          &IAudioProcessor::iid.toTUID(), &IEditController::iid.toTUID(), &IUnitInfo::iid.toTUID(),
-                          &IMidiMapping::iid.toTUID(), &iMeterReadings_iid};
+    const TUID* iids[] = {&FUnknown::iid.toTUID(),        &IPluginBase::iid.toTUID(),
+                          &IComponent::iid.toTUID(),      &IAudioProcessor::iid.toTUID(),
+                          &IEditController::iid.toTUID(), &IUnitInfo::iid.toTUID(),
+                          &IMidiMapping::iid.toTUID(),    &iMeterReadings_iid};
     for (const TUID* iid : iids) {
         FUnknown* answer = nullptr;
         ASSERT_EQ(wrap->queryInterface(*iid, reinterpret_cast<void**>(&answer)), kResultOk);
@@ -188,7 +189,7 @@ TEST_F(VST3WrapTest, BusArrangements) {
         int32 numIns;
         SpeakerArrangement out;
         int32 numOuts;
-    } refused[] = {{surround, surround, 1, surround, 1}, {mono, mono, 1, stereo, 1}, {stereo, stereo, 0, stereo, 1},
+    } refused[] = {{surround, surround, 1, surround, 1}, {mono, mono, 1, stereo, 1},     {stereo, stereo, 0, stereo, 1},
                    {stereo, stereo, 3, stereo, 1},       {stereo, stereo, 1, stereo, 2}, {stereo, stereo, 1, stereo, 0},
                    {stereo, surround, 2, stereo, 1}};
     for (const Refused& r : refused) {
@@ -270,8 +271,8 @@ TEST_F(VST3WrapTest, ParameterInformation) {
     struct Steps {
         VstInt32 index;
         int32 steps;
-    } steps[] = {{kBypass, 1}, {kIpTrim, 0}, {kSplitEQ, 2}, {kListen, 8}, {kABBank, 7}, {kLPFSlope, 3},
-                 {kDryLPFSlope, 2}};
+    } steps[] = {{kBypass, 1}, {kIpTrim, 0},   {kSplitEQ, 2},    {kListen, 8},
+                 {kABBank, 7}, {kLPFSlope, 3}, {kDryLPFSlope, 2}};
     for (const Steps& s : steps) {
         ParameterInfo info{};
         wrap->getParameterInfo(s.index, info);
@@ -489,10 +490,12 @@ TEST_F(VST3WrapTest, TextToValue) {
         const char* text;
         float real;
     } cases[] = {
-        {kLPFFreq, "1.5k", 1500.0f},  {kLPFFreq, "2k5", 2500.0f},    {kLPFFreq, "10 kHz", 10000.0f},
-        {kLPFFreq, "440 Hz", 440.0f}, {kIpTrim, " -12.5 dB", -12.5f}, {kIpTrim, "+3", 3.0f},
-        {kIpTrim, "abc", 0.0f},       {kIpTrim, "", 0.0f},            {kIpTrim, "1e1", 10.0f},
-        {kIpTrim, "inf", 0.0f},       {kIpTrim, "0x10", 0.0f},        {kIpTrim, ".5", 0.5f},
+        {kLPFFreq, "1.5k", 1500.0f},    {kLPFFreq, "2k5", 2500.0f},
+        {kLPFFreq, "10 kHz", 10000.0f}, {kLPFFreq, "440 Hz", 440.0f},
+        {kIpTrim, " -12.5 dB", -12.5f}, {kIpTrim, "+3", 3.0f},
+        {kIpTrim, "abc", 0.0f},         {kIpTrim, "", 0.0f},
+        {kIpTrim, "1e1", 10.0f},        {kIpTrim, "inf", 0.0f},
+        {kIpTrim, "0x10", 0.0f},        {kIpTrim, ".5", 0.5f},
     };
     for (const Case& c : cases) {
         String128 text{};
@@ -599,8 +602,8 @@ TEST_F(VST3WrapTest, TransportRecordFollowsTheProcessContext) {
     EXPECT_EQ(time->timeSigNumerator, 3);
     EXPECT_EQ(time->timeSigDenominator, 4);
     EXPECT_EQ(time->barStartPos, 0.0);
-    EXPECT_EQ(time->flags, kVstTransportPlaying | kVstTransportRecording | kVstTempoValid | kVstTimeSigValid |
-                               kVstPpqPosValid);
+    EXPECT_EQ(time->flags,
+              kVstTransportPlaying | kVstTransportRecording | kVstTempoValid | kVstTimeSigValid | kVstPpqPosValid);
     // Every refresh rewrites the flags; values without a source keep theirs.
     context.state = ProcessContext::kCycleActive | ProcessContext::kCycleValid | ProcessContext::kClockValid |
                     ProcessContext::kSystemTimeValid | ProcessContext::kBarPositionValid;

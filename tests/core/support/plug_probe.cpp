@@ -46,7 +46,9 @@ PlugTestEnvironment::~PlugTestEnvironment() {
 
 void PlugTestEnvironment::setClock(std::uint64_t ms) { testClockMs = ms; }
 
-void PlugTestEnvironment::setPreference(const char* name, int value) { GlobalSettings::instance().setValue(name, value); }
+void PlugTestEnvironment::setPreference(const char* name, int value) {
+    GlobalSettings::instance().setValue(name, value);
+}
 
 void RecordingPlugEditor::showCurrentProgram(VstInt32 program) {
     std::lock_guard lock(mutex);

@@ -90,7 +90,7 @@ struct EditorRig {
     kittest::HeadlessScope windows;
     RecordingHost host;
     std::unique_ptr<TestPlug> plug;
-    LayoutEditor* editor;  // owned by plug
+    LayoutEditor* editor; // owned by plug
 };
 
 } // namespace editortest

@@ -52,8 +52,7 @@ inline double rmsDb(const std::vector<double>& x, size_t from, size_t to) {
 
 // Runs main (and key) channels through the engine in blocks of `block` frames. Exactly
 // main.size() + key.size() input pointers are passed, so reading past them is a fault.
-inline Channels runDouble(compressor& e, const Channels& main, int block,
-                          const Channels& key = {}) {
+inline Channels runDouble(compressor& e, const Channels& main, int block, const Channels& key = {}) {
     const int c = static_cast<int>(main.size());
     const int s = static_cast<int>(key.size());
     const size_t n = main[0].size();
@@ -124,8 +123,7 @@ inline void everythingOn(compressor& e) {
     e.setClipLimiter(true, 0.5, 50.0, -1.0, 2.0, 0.3, false);
     e.setMainFilters(true, 12000.0, 24, true, 80.0, 12, kSplitBand);
     e.setDryFilter(8000.0, 12);
-    e.setSidechainFilters(true, true, 100.0, 12, false, 0.0, 3.0, 2000.0, 1.0, true, 10000.0, 12,
-                          false, 0.0);
+    e.setSidechainFilters(true, true, 100.0, 12, false, 0.0, 3.0, 2000.0, 1.0, true, 10000.0, 12, false, 0.0);
     e.midSide = true;
     e.noiseOn = true;
     e.noisePre = true;

@@ -24,12 +24,11 @@ struct RecordingHost {
     };
     std::vector<Call> calls;
     VstIntPtr answer = 1;
-    std::string vendor;           // written into request 32's buffer
+    std::string vendor; // written into request 32's buffer
     bool vendorBufferZeroed = false;
     bool fillWholeVendorBuffer = false;
 
-    static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float opt) {
+    static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
         auto* host = static_cast<RecordingHost*>(effect->user.load());
         if (!host)
             return 0;
@@ -261,8 +260,7 @@ TEST(AudioEffect, DispatcherMapsOpcodesOntoOperations) {
     };
     for (const Case& c : cases) {
         f.effect.log.clear();
-        EXPECT_EQ(f.record->dispatcher(f.record, c.opcode, c.index, c.value, c.ptr, c.opt), c.answer)
-            << c.opcode;
+        EXPECT_EQ(f.record->dispatcher(f.record, c.opcode, c.index, c.value, c.ptr, c.opt), c.answer) << c.opcode;
         EXPECT_EQ(f.effect.log, c.log) << c.opcode;
     }
     EXPECT_EQ(f.effect.getSampleRate(), 96000.0f);
@@ -291,9 +289,12 @@ TEST(AudioEffect, TextOpcodesWriteWithinTheGivenSize) {
         VstInt32 index;
         const char* whole;
     } cases[] = {
-        {effGetParamName, 12, "Name12"},       {effGetParamLabel, 4, "Label4"},
-        {effGetParamDisplay, 96, "Display96"}, {effGetProgramName, 0, "Program"},
-        {effGetProgramNameIndexed, 15, "Indexed15"}, {effGetVendorString, 0, "Vendor"},
+        {effGetParamName, 12, "Name12"},
+        {effGetParamLabel, 4, "Label4"},
+        {effGetParamDisplay, 96, "Display96"},
+        {effGetProgramName, 0, "Program"},
+        {effGetProgramNameIndexed, 15, "Indexed15"},
+        {effGetVendorString, 0, "Vendor"},
         {effGetProductString, 0, "Product"},
     };
     for (const Case& c : cases) {
@@ -330,12 +331,9 @@ TEST(AudioEffect, HostRequestsCarryTheirArguments) {
     EXPECT_TRUE(f.effect.wantEvents());
 
     const RecordingHost::Call expected[] = {
-        {audioMasterGetVendorString, 0, 0, 0.0f, true},
-        {audioMasterAutomate, 5, 0, 0.25f, false},
-        {audioMasterBeginEdit, 17, 0, 0.0f, false},
-        {audioMasterEndEdit, 17, 0, 0.0f, false},
-        {audioMasterIOChanged, 0, 0, 0.0f, false},
-        {audioMasterWantMidi, 0, 1, 0.0f, false},
+        {audioMasterGetVendorString, 0, 0, 0.0f, true}, {audioMasterAutomate, 5, 0, 0.25f, false},
+        {audioMasterBeginEdit, 17, 0, 0.0f, false},     {audioMasterEndEdit, 17, 0, 0.0f, false},
+        {audioMasterIOChanged, 0, 0, 0.0f, false},      {audioMasterWantMidi, 0, 1, 0.0f, false},
     };
     ASSERT_EQ(f.host.calls.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -364,8 +362,11 @@ TEST(AudioEffect, AutomatedValuesAreCheckedBeforeTheyGoAnywhere) {
         bool sent;
         float stored;
     } cases[] = {
-        {3, 1.5f, true, 1.0f},    {3, -0.5f, true, 0.0f},    {3, nan, false, 0.0f},
-        {3, inf, false, 0.0f},    {96, 0.75f, true, 0.75f},
+        {3, 1.5f, true, 1.0f},
+        {3, -0.5f, true, 0.0f},
+        {3, nan, false, 0.0f},
+        {3, inf, false, 0.0f},
+        {96, 0.75f, true, 0.75f},
         // Editor tags above the parameters keep their values (a page number, say).
         {509, 7.0f, true, 7.0f},
     };

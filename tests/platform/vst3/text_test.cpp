@@ -50,9 +50,10 @@ TEST(NumberText, ReadsTheLeadingDecimalNumberInEveryLocale) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"1.5", 1.5},  {"  -2.25dB", -2.25}, {"+7", 7},   {"1e3", 1000}, {"2.5e-1x", 0.25},
-                 {".5", 0.5},   {"5.", 5},             {"-.", 0},   {"abc", 0},    {"", 0},
-                 {"nan", 0},    {"-inf", 0},           {"0x1F", 0}, {"1e999", 0},  {"12 34", 12}};
+    } cases[] = {
+        {"1.5", 1.5}, {"  -2.25dB", -2.25}, {"+7", 7}, {"1e3", 1000}, {"2.5e-1x", 0.25}, {".5", 0.5}, {"5.", 5},
+        {"-.", 0},    {"abc", 0},           {"", 0},   {"nan", 0},    {"-inf", 0},       {"0x1F", 0}, {"1e999", 0},
+        {"12 34", 12}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(tallowmere::vst3::readLeadingNumber(c.text), c.value) << c.text;
     EXPECT_EQ(tallowmere::vst3::readLeadingNumber(nullptr), 0.0);

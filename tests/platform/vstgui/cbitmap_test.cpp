@@ -57,9 +57,9 @@ TEST(CBitmap, BadPngGivesAnUnloadedBitmap) {
     const std::vector<unsigned char> good = encodeRgba(2, 1, {1, 2, 3, 255, 4, 5, 6, 255});
     std::vector<unsigned char> truncated(good.begin(), good.begin() + good.size() / 2);
     std::vector<unsigned char> corrupt = good;
-    corrupt[good.size() - 20] ^= 0xFF;  // inside the image data: checksum and stream fail
+    corrupt[good.size() - 20] ^= 0xFF; // inside the image data: checksum and stream fail
     std::vector<unsigned char> huge = good;
-    patchSize(huge, 100000, 100000);  // a header promising 40 GB must not be allocated
+    patchSize(huge, 100000, 100000); // a header promising 40 GB must not be allocated
     std::vector<unsigned char> notPng(64, 'x');
     const std::vector<unsigned char>* cases[] = {&truncated, &corrupt, &huge, &notPng};
     for (const auto* bytes : cases) {
@@ -79,7 +79,7 @@ TEST(CBitmap, LoadsPngResourcesByNumber) {
     EXPECT_EQ(strip.getResourceID(), 101);
     EXPECT_EQ(strip.getWidth(), 483);
     EXPECT_EQ(strip.getHeight(), 9);
-    EXPECT_EQ(strip.getBits()[3], 255);  // the strips are opaque
+    EXPECT_EQ(strip.getBits()[3], 255); // the strips are opaque
 
     CBitmap missing(99999);
     EXPECT_FALSE(missing.isLoaded());
@@ -91,8 +91,13 @@ TEST(CBitmap, BlankBitmapsAreZeroedOrRefused) {
         int32_t width, height;
         bool loaded;
     };
-    const Case cases[] = {{3, 2, true}, {1, 1, true}, {0, 5, false}, {5, 0, false},
-                          {-3, 4, false}, {1 << 14, 1 << 13, false}, {INT32_MAX, INT32_MAX, false}};
+    const Case cases[] = {{3, 2, true},
+                          {1, 1, true},
+                          {0, 5, false},
+                          {5, 0, false},
+                          {-3, 4, false},
+                          {1 << 14, 1 << 13, false},
+                          {INT32_MAX, INT32_MAX, false}};
     for (const Case& c : cases) {
         CBitmap bitmap(c.width, c.height);
         EXPECT_EQ(bitmap.isLoaded(), c.loaded) << c.width << "x" << c.height;
@@ -116,7 +121,7 @@ TEST(CBitmap, ViewsShareBackgroundsByReference) {
         EXPECT_EQ(bitmap->getNbReference(), 3);
         b.setBackground(nullptr);
         EXPECT_EQ(bitmap->getNbReference(), 2);
-        a.setBackground(bitmap);  // the same bitmap again keeps its count
+        a.setBackground(bitmap); // the same bitmap again keeps its count
         EXPECT_EQ(bitmap->getNbReference(), 2);
     }
     EXPECT_EQ(bitmap->getNbReference(), 1);

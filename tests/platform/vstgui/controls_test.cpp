@@ -21,9 +21,10 @@ struct Bench {
     Recorder recorder;
     CFrame frame{CRect(0, 0, 200, 200), nullptr, &recorder};
 
-    template <class T> T* add(T* view) {
+    template <class T>
+    T* add(T* view) {
         frame.addView(view);
-        frame.idle();  // drawn once: the value as built counts as reported
+        frame.idle(); // drawn once: the value as built counts as reported
         recorder.log.clear();
         return view;
     }
@@ -38,7 +39,7 @@ TEST(KitControls, KickButtonIsOnWhilePressedInsideAndOneGestureLong) {
     Bench b;
     auto* kick = b.add(new CKickButton(CRect(10, 10, 40, 30), &b.recorder, 7, nullptr));
     b.window().mouseDown(15, 15);
-    b.window().mouseMove(100, 100, kLButton);  // leaving turns it off
+    b.window().mouseMove(100, 100, kLButton); // leaving turns it off
     b.window().mouseMove(20, 20, kLButton);
     b.window().mouseUp(20, 20);
     EXPECT_EQ(b.recorder.log, (Log{"begin 7", "changed 7 1", "changed 7 0", "changed 7 1", "changed 7 0", "end 7"}));
@@ -53,7 +54,7 @@ TEST(KitControls, MovieButtonTogglesWhilePressedInsideAndKeepsItsState) {
     EXPECT_EQ(b.recorder.log, (Log{"begin 3", "changed 3 1", "end 3"}));
     b.recorder.log.clear();
     b.window().mouseDown(15, 15);
-    b.window().mouseMove(100, 100, kLButton);  // released outside: back to where it started
+    b.window().mouseMove(100, 100, kLButton); // released outside: back to where it started
     b.window().mouseUp(100, 100);
     EXPECT_EQ(movie->getValue(), 1.0f);
     EXPECT_EQ(b.recorder.log, (Log{"begin 3", "changed 3 0", "changed 3 1", "end 3"}));
@@ -67,16 +68,16 @@ TEST(KitControls, LinearKnobDragCoversTheRangeIn200PixelsAndShiftKeepsItContinuo
     auto* knob = b.add(new CKnob(CRect(50, 50, 90, 90), &b.recorder, 12, nullptr, nullptr));
     knob->setValue(0.25f);
     b.window().mouseDown(70, 70);
-    b.window().mouseMove(70, 20, kLButton);  // 50 pixels up
+    b.window().mouseMove(70, 20, kLButton); // 50 pixels up
     EXPECT_FLOAT_EQ(knob->getValue(), 0.5f);
-    b.window().mouseMove(80, 20, kLButton | kShift);  // 10 more; Shift scales what follows
+    b.window().mouseMove(80, 20, kLButton | kShift); // 10 more; Shift scales what follows
     EXPECT_NEAR(knob->getValue(), 0.55f, 1e-5f);
-    b.window().mouseMove(80, 30, kLButton | kShift);  // 10 down, 1.5 times finer
+    b.window().mouseMove(80, 30, kLButton | kShift); // 10 down, 1.5 times finer
     EXPECT_NEAR(knob->getValue(), 0.55f - 10.0f / 300.0f, 1e-5f);
-    b.window().mouseMove(80, 30, kLButton);  // Shift released: no jump
+    b.window().mouseMove(80, 30, kLButton); // Shift released: no jump
     EXPECT_NEAR(knob->getValue(), 0.55f - 10.0f / 300.0f, 1e-5f);
     b.window().mouseMove(80, -500, kLButton);
-    EXPECT_EQ(knob->getValue(), 1.0f);  // kept in range
+    EXPECT_EQ(knob->getValue(), 1.0f); // kept in range
     b.window().mouseUp(80, -500);
     EXPECT_EQ(b.recorder.log.front(), "begin 12");
     EXPECT_EQ(b.recorder.log.back(), "end 12");
@@ -93,7 +94,7 @@ TEST(KitControls, LinearKnobDragCoversTheRangeIn200PixelsAndShiftKeepsItContinuo
 TEST(KitControls, CircularKnobFollowsThePointerAngleOverItsArc) {
     CKnob knob(CRect(0, 0, 100, 100), nullptr, 0, nullptr, nullptr);
     constexpr float kPi = std::numbers::pi_v<float>;
-    auto at = [](float degrees) {  // a point 40 pixels from the centre, counter-clockwise from the right
+    auto at = [](float degrees) { // a point 40 pixels from the centre, counter-clockwise from the right
         const float a = degrees * kPi / 180.0f;
         return CPoint(50 + static_cast<CCoord>(std::lround(40 * std::cos(a))),
                       50 - static_cast<CCoord>(std::lround(40 * std::sin(a))));
@@ -103,14 +104,14 @@ TEST(KitControls, CircularKnobFollowsThePointerAngleOverItsArc) {
         float value;
     };
     // The arc runs from lower left (225 degrees) clockwise over the top to lower right (-45).
-    const Case cases[] = {{225, 0.0f}, {90, 0.5f}, {-45, 1.0f}, {180, 1.0f / 6}, {0, 5.0f / 6},
-                          {-80, 1.0f},  // in the gap, nearer the end
-                          {-100, 0.0f}}; // in the gap, nearer the start
+    const Case cases[] = {{225, 0.0f},     {90, 0.5f},    {-45, 1.0f},
+                          {180, 1.0f / 6}, {0, 5.0f / 6}, {-80, 1.0f}, // in the gap, nearer the end
+                          {-100, 0.0f}};                               // in the gap, nearer the start
     for (const Case& c : cases) {
         EXPECT_NEAR(knob.valueFromPoint(at(c.degrees)), c.value, 0.02f) << c.degrees;
     }
     knob.setValue(0.5f);
-    EXPECT_EQ(knob.valueToPoint(), CPoint(50, 3));  // straight up, radius 50 - inset 3
+    EXPECT_EQ(knob.valueToPoint(), CPoint(50, 3)); // straight up, radius 50 - inset 3
 }
 
 TEST(KitControls, KnobWheelStepsByTheWheelIncrementAsOneGesture) {
@@ -135,11 +136,11 @@ TEST(KitControls, SliderTakesTheValueOfTheHandlePosition) {
     // A vertical slider, minimum at the bottom: the handle's top travels from 0 to 94.
     auto* slider = b.add(new CVerticalSlider(CRect(100, 0, 110, 100), &b.recorder, 4, 0, 94, handle, nullptr));
     handle->forget();
-    b.window().mouseDown(105, 3);  // off the handle: it is centred on the pointer, top at 0
+    b.window().mouseDown(105, 3); // off the handle: it is centred on the pointer, top at 0
     EXPECT_FLOAT_EQ(slider->getValue(), 1.0f);
-    b.window().mouseMove(105, 50, kLButton);  // handle top at 47: half way
+    b.window().mouseMove(105, 50, kLButton); // handle top at 47: half way
     EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
-    b.window().mouseMove(105, 60, kLButton | kShift);  // 10 pixels, ten times finer
+    b.window().mouseMove(105, 60, kLButton | kShift); // 10 pixels, ten times finer
     EXPECT_NEAR(slider->getValue(), 0.5f - 10.0f / 94.0f / 10.0f, 1e-5f);
     b.window().mouseUp(105, 60);
     EXPECT_EQ(b.recorder.log.back(), "end 4");
@@ -164,7 +165,8 @@ TEST(KitControls, SwitchPositionsDivideTheView) {
 
 TEST(KitControls, VuMeterLightsTheLedsOfItsValue) {
     CVuMeter meter(CRect(0, 0, 10, 100), nullptr, nullptr, 10);
-    const std::pair<float, int32_t> cases[] = {{0.0f, 0}, {0.04f, 0}, {0.05f, 1}, {0.5f, 5}, {1.0f, 10}, {7.0f, 10}, {NAN, 0}};
+    const std::pair<float, int32_t> cases[] = {{0.0f, 0},  {0.04f, 0}, {0.05f, 1}, {0.5f, 5},
+                                               {1.0f, 10}, {7.0f, 10}, {NAN, 0}};
     for (const auto& [value, leds] : cases) {
         meter.setValue(value);
         EXPECT_EQ(meter.litLeds(), leds) << value;

@@ -40,14 +40,14 @@ TEST(KitDrawContext, LinesDrawBothEndsAndRectanglesFrameOrFill) {
 
     Target framed;
     framed.context.setFrameColor(kRedCColor);
-    framed.context.drawRect(CRect(2, 2, 6, 5));  // outline through the corners, right and bottom included
+    framed.context.drawRect(CRect(2, 2, 6, 5)); // outline through the corners, right and bottom included
     EXPECT_EQ(framed.count(kRed), 2 * 5 + 2 * 2);
     EXPECT_EQ(framed.at(6, 5), kRed);
     EXPECT_EQ(framed.at(3, 3), kBlack);
 
     Target filled;
     filled.context.setFillColor(kRedCColor);
-    filled.context.fillRect(CRect(2, 2, 6, 5));  // right and bottom excluded
+    filled.context.fillRect(CRect(2, 2, 6, 5)); // right and bottom excluded
     EXPECT_EQ(filled.count(kRed), 4 * 3);
     EXPECT_EQ(filled.at(5, 4), kRed);
     EXPECT_EQ(filled.at(6, 4), kBlack);
@@ -87,7 +87,7 @@ TEST(KitDrawContext, TranslucentColoursBlendAndTheFourthByteIsKept) {
     const Rgb blended = t.at(0, 0);
     EXPECT_NEAR(blended.r, 64, 1);
     EXPECT_EQ(t.bitmap.getBits()[3], 77);
-    t.context.setFillColor(MakeCColor(255, 0, 0, 0));  // invisible
+    t.context.setFillColor(MakeCColor(255, 0, 0, 0)); // invisible
     t.context.fillRect(CRect(1, 0, 2, 1));
     EXPECT_EQ(t.at(1, 0), kBlack);
 }
@@ -100,7 +100,7 @@ TEST(KitDrawContext, TextIsDrawnInTheFontColourInsideItsRectangle) {
     EXPECT_GT(small.textWidth("Hello"), 15);
     EXPECT_EQ(small.textWidth("ii"), 2 * small.textWidth("i"));
     EXPECT_EQ(small.textWidth(""), 0);
-    EXPECT_EQ(small.textWidth("\x01"), small.textWidth("?"));  // no glyph: the question mark
+    EXPECT_EQ(small.textWidth("\x01"), small.textWidth("?")); // no glyph: the question mark
     EXPECT_LT(small.textWidth("Hello"), normal.textWidth("Hello"));
 
     Target t;
@@ -115,12 +115,12 @@ TEST(KitDrawContext, TextIsDrawnInTheFontColourInsideItsRectangle) {
             if (p == kBlack)
                 continue;
             EXPECT_TRUE(x >= 5 && x < 35 && y >= 5 && y < 25) << x << "," << y;
-            EXPECT_EQ(p.g, 0);  // red only, anti-aliased: partial pixels are darker red
+            EXPECT_EQ(p.g, 0); // red only, anti-aliased: partial pixels are darker red
             ++inside;
             full += p == kRed;
         }
     EXPECT_GT(inside, 20);
-    EXPECT_GT(full, 0);  // stems reach full coverage
+    EXPECT_GT(full, 0); // stems reach full coverage
 
     // A text too long for its rectangle stays inside it.
     Target cut;
@@ -167,7 +167,7 @@ TEST(KitBitmapDrawing, BlankBitmapsShowExactlyAndPngAlphaIsBlended) {
     EXPECT_NEAR(half.r, 128, 1);
     EXPECT_NEAR(half.b, 228, 1);
     EXPECT_EQ(t.at(11, 3), kRed);
-    EXPECT_EQ(t.at(12, 3), (Rgb{0, 0, 200}));  // transparent
+    EXPECT_EQ(t.at(12, 3), (Rgb{0, 0, 200})); // transparent
 
     // Drawn from an offset and cut to the rectangle, the bitmap and the clip.
     decoded.draw(&t.context, CRect(20, 3, 30, 4), CPoint(1, 0));

@@ -39,10 +39,10 @@ TEST(KitFrame, ComposesChildrenAtParentRelativePlacesAndSkipsHiddenViews) {
     Tree t;
     EXPECT_EQ(pixel(t.shown(), 0, 0), rgb(kGrey));
     EXPECT_EQ(pixel(t.shown(), 20, 10), rgb(kBlue));
-    EXPECT_EQ(pixel(t.shown(), 25, 15), rgb(kRedCColor));  // 20 + 5, 10 + 5
+    EXPECT_EQ(pixel(t.shown(), 25, 15), rgb(kRedCColor)); // 20 + 5, 10 + 5
     EXPECT_EQ(pixel(t.shown(), 34, 24), rgb(kRedCColor));
-    EXPECT_EQ(pixel(t.shown(), 35, 25), rgb(kBlue));       // right and bottom edges excluded
-    EXPECT_EQ(pixel(t.shown(), 55, 45), rgb(kBlue));       // where the hidden view would be
+    EXPECT_EQ(pixel(t.shown(), 35, 25), rgb(kBlue)); // right and bottom edges excluded
+    EXPECT_EQ(pixel(t.shown(), 55, 45), rgb(kBlue)); // where the hidden view would be
     EXPECT_EQ(t.hidden->draws, 0);
     EXPECT_EQ(t.frame.getViewAt(CPoint(55, 45), true), t.container);
     EXPECT_EQ(t.frame.getViewAt(CPoint(25, 15), true), t.red);
@@ -64,7 +64,7 @@ TEST(KitFrame, IdleRedrawsOnlyWhatIsDirty) {
     t.red->draws = blue->draws = 0;
     const int presents = headless(frame).getPresentCount();
 
-    frame.idle();  // nothing dirty: nothing drawn or shown
+    frame.idle(); // nothing dirty: nothing drawn or shown
     EXPECT_EQ(t.red->draws + blue->draws, 0);
     EXPECT_EQ(headless(frame).getPresentCount(), presents);
 
@@ -116,7 +116,7 @@ TEST(KitFrame, APressNotHandledGoesToTheViewBelowAndHiddenViewsGetNothing) {
     EXPECT_EQ(over->events, std::vector<std::string>{"down"});
     EXPECT_EQ(t.red->events, (std::vector<std::string>{"down", "up"}));
 
-    headless(t.frame).click(55, 45);  // over the hidden view
+    headless(t.frame).click(55, 45); // over the hidden view
     EXPECT_TRUE(t.hidden->events.empty());
 
     // A mouse-disabled view is passed over too.
@@ -149,8 +149,8 @@ TEST(KitFrame, WheelGoesToTheFocusViewOrTheViewUnderThePointer) {
     EXPECT_TRUE(window.wheel(26, 16, 1.0f));
     EXPECT_EQ(t.red->wheelDistance, 1.0f);
     EXPECT_EQ(t.red->points.back(), CPoint(6, 6));
-    EXPECT_FALSE(window.wheel(55, 45, 1.0f));  // the hidden view takes nothing
-    EXPECT_FALSE(window.wheel(5, 5, 1.0f));    // nothing there
+    EXPECT_FALSE(window.wheel(55, 45, 1.0f)); // the hidden view takes nothing
+    EXPECT_FALSE(window.wheel(5, 5, 1.0f));   // nothing there
 
     auto* focus = new ProbeView(CRect(80, 60, 90, 70), kBlue);
     t.frame.addView(focus);
@@ -184,7 +184,7 @@ TEST(KitFrame, KeysGoToTheFocusViewAndAPressElsewhereEndsTheFocus) {
     EXPECT_EQ(window.keyDown(key), 1);
     EXPECT_EQ(field->events.back(), "key 97");
 
-    window.click(85, 65);  // on the focus view: it keeps the focus
+    window.click(85, 65); // on the focus view: it keeps the focus
     EXPECT_EQ(t.frame.getFocusView(), field);
     window.click(26, 16);
     EXPECT_EQ(t.frame.getFocusView(), nullptr);
@@ -208,7 +208,7 @@ TEST(KitFrame, AViewMayRemoveItselfWhileHandlingItsEvent) {
     headless(t.frame).mouseDown(85, 65);
     EXPECT_EQ(t.frame.getNbViews(), 1);
     EXPECT_EQ(t.frame.getFocusView(), nullptr);
-    headless(t.frame).mouseMove(86, 66, kLButton);  // goes nowhere
+    headless(t.frame).mouseMove(86, 66, kLButton); // goes nowhere
     headless(t.frame).mouseUp(86, 66);
 }
 

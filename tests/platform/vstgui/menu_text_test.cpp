@@ -28,7 +28,7 @@ struct MenuBench {
         sub->addEntry("x");
         sub->addEntry("y");
         menu->addEntry(sub, "Sub");
-        sub->forget();  // the menu holds it now
+        sub->forget(); // the menu holds it now
         frame.addView(menu);
         frame.idle();
     }
@@ -51,7 +51,7 @@ TEST(KitOptionMenu, AClickOpensThePopupAndAClickOnAnEntryChoosesIt) {
     EXPECT_EQ(m.frame.getFocusView(), m.menu);
     EXPECT_EQ(m.recorder.log, Log{"begin 21"});
     const CRect b = m.popup()->getEntryRect(0, 1);
-    EXPECT_EQ(b.top, 30 + 1 + COptionMenuPopup::kEntryHeight);  // below the menu
+    EXPECT_EQ(b.top, 30 + 1 + COptionMenuPopup::kEntryHeight); // below the menu
     m.frame.idle();
     EXPECT_EQ(pixel(headless(m.frame).getShown(), b.left + 2, b.top + 2), (Rgb{240, 240, 240}));
 
@@ -63,13 +63,13 @@ TEST(KitOptionMenu, AClickOpensThePopupAndAClickOnAnEntryChoosesIt) {
     EXPECT_EQ(m.menu->getValue(), 1.0f);
     EXPECT_EQ(m.recorder.log, (Log{"begin 21", "changed 21 1", "end 21"}));
     m.frame.idle();
-    EXPECT_EQ(pixel(headless(m.frame).getShown(), b.left + 2, b.top + 2), (Rgb{0, 0, 0}));  // gone
+    EXPECT_EQ(pixel(headless(m.frame).getShown(), b.left + 2, b.top + 2), (Rgb{0, 0, 0})); // gone
 }
 
 TEST(KitOptionMenu, APressOutsideOrEscapeCancelsAndSeparatorsCannotBeChosen) {
     MenuBench m;
     m.window().click(20, 20);
-    m.clickEntry(0, 2);  // the separator: nothing happens, the popup stays
+    m.clickEntry(0, 2); // the separator: nothing happens, the popup stays
     EXPECT_TRUE(m.menu->isPopupOpen());
     m.window().click(250, 150);
     EXPECT_FALSE(m.menu->isPopupOpen());
@@ -87,10 +87,10 @@ TEST(KitOptionMenu, AnEntryOfASubMenuIsTheSubMenusChoice) {
     MenuBench m;
     m.window().click(20, 20);
     const CRect subEntry = m.popup()->getEntryRect(0, 4);
-    m.window().mouseMove(subEntry.left + 5, subEntry.top + 5);  // hovering opens it
+    m.window().mouseMove(subEntry.left + 5, subEntry.top + 5); // hovering opens it
     ASSERT_EQ(m.popup()->getLevelCount(), 2);
     EXPECT_EQ(m.popup()->getLevelMenu(1), m.sub);
-    EXPECT_GE(m.popup()->getEntryRect(1, 0).left, subEntry.right);  // beside the entry
+    EXPECT_GE(m.popup()->getEntryRect(1, 0).left, subEntry.right); // beside the entry
     m.clickEntry(1, 1);
     EXPECT_EQ(m.sub->getCurrent(), 1);
     EXPECT_EQ(m.menu->getCurrent(), -1);
@@ -102,7 +102,7 @@ TEST(KitOptionMenu, KeysAndPressDragReleaseChooseToo) {
     m.window().click(20, 20);
     m.window().pressKey(VKEY_DOWN);
     m.window().pressKey(VKEY_DOWN);
-    m.window().pressKey(VKEY_DOWN);  // A, B, (separator skipped) C
+    m.window().pressKey(VKEY_DOWN); // A, B, (separator skipped) C
     EXPECT_EQ(m.popup()->getHovered(0), 3);
     m.window().pressKey(VKEY_RETURN);
     EXPECT_EQ(m.menu->getCurrent(), 3);
@@ -127,7 +127,7 @@ TEST(KitOptionMenu, EntriesAndValues) {
     EXPECT_EQ(menu.getCurrent(title), 1);
     EXPECT_STREQ(title, "one");
     for (float bad : {-1.0f, 2.0f, NAN}) {
-        menu.setValue(bad);  // ignored
+        menu.setValue(bad); // ignored
         EXPECT_EQ(menu.getCurrent(), 1);
     }
     menu.removeAllEntry();
@@ -175,7 +175,7 @@ TEST(KitTextEdit, TypedTextEndedWithReturnBecomesTheFieldsText) {
     t.window().pressKey(VKEY_BACK);
     t.window().typeText("12.5 dB");
     EXPECT_EQ(t.field->getEntryText(), "12.5 dB");
-    EXPECT_STREQ(t.field->getText(), "old");  // not yet
+    EXPECT_STREQ(t.field->getText(), "old"); // not yet
     t.window().pressKey(VKEY_RETURN);
     EXPECT_FALSE(t.field->isEntryOpen());
     EXPECT_TRUE(t.field->wasReturnPressed());
@@ -204,10 +204,10 @@ TEST(KitTextEdit, CaretKeysEditInPlaceAndTheLengthIsBounded) {
     TextBench t;
     t.window().click(20, 20);
     t.window().pressKey(VKEY_LEFT);
-    t.window().pressKey(VKEY_BACK);  // "od"
+    t.window().pressKey(VKEY_BACK); // "od"
     t.window().pressKey(VKEY_HOME);
-    t.window().pressKey(VKEY_DELETE);  // "d"
-    t.window().typeText("a");        // "ad"
+    t.window().pressKey(VKEY_DELETE); // "d"
+    t.window().typeText("a");         // "ad"
     t.window().pressKey(VKEY_END);
     t.window().pressKey(VKEY_SPACE);
     EXPECT_EQ(t.field->getEntryText(), "ad ");

@@ -38,7 +38,7 @@ TEST(KitTimer, FiresEveryPeriodOnTheClockOfItsWindowSystem) {
         scope.system.advanceTime(1);
     EXPECT_EQ(counter.times, (std::vector<int64_t>{10, 20, 30}));
     counter.times.clear();
-    scope.system.advanceTime(40);  // one call: every period on the way, each at its time
+    scope.system.advanceTime(40); // one call: every period on the way, each at its time
     EXPECT_EQ(counter.times, (std::vector<int64_t>{40, 50, 60, 70}));
 
     // A new period restarts the count; a timer that stops itself fires no more.
@@ -66,11 +66,11 @@ TEST(KitFileSelector, AnswersFromTheWindowSystemAndRefusesPathsThatDoNotFit) {
     CFileSelector selector(&frame);
     EXPECT_EQ(selector.run(request, path, sizeof path), 1);
     EXPECT_STREQ(path, "/tmp/bank.vxb");
-    EXPECT_EQ(selector.run(request, path, sizeof path), 0);  // cancelled
+    EXPECT_EQ(selector.run(request, path, sizeof path), 0); // cancelled
     EXPECT_STREQ(path, "");
-    EXPECT_EQ(selector.run(request, path, sizeof path), 0);  // would be cut: refused
+    EXPECT_EQ(selector.run(request, path, sizeof path), 0); // would be cut: refused
     EXPECT_STREQ(path, "");
-    EXPECT_EQ(selector.run(request, path, sizeof path), 0);  // no answer left: cancelled
+    EXPECT_EQ(selector.run(request, path, sizeof path), 0); // no answer left: cancelled
 
     ASSERT_EQ(scope.system.getFileRequests().size(), 4u);
     const CFileSelectRequest& seen = scope.system.getFileRequests()[0];

@@ -26,7 +26,7 @@ struct ToolRun {
     std::string output; // standard output and error together
     std::string out;    // standard output alone
     std::string err;
-    long maxRssKb = 0;  // the tool's peak resident memory
+    long maxRssKb = 0; // the tool's peak resident memory
 };
 
 std::string slurp(const std::filesystem::path& path) {
@@ -81,7 +81,8 @@ Wav readWav(const std::string& path) {
     sf_close(file);
     wav.rate = info.samplerate;
     wav.format = info.format;
-    wav.channels.assign(static_cast<std::size_t>(info.channels), std::vector<double>(static_cast<std::size_t>(info.frames)));
+    wav.channels.assign(static_cast<std::size_t>(info.channels),
+                        std::vector<double>(static_cast<std::size_t>(info.frames)));
     for (sf_count_t i = 0; i < info.frames; ++i)
         for (int c = 0; c < info.channels; ++c)
             wav.channels[c][i] = interleaved[static_cast<std::size_t>(i * info.channels + c)];
@@ -204,7 +205,8 @@ TEST_F(RenderTool, FailuresOfTheRunAreReportedAndWriteNothing) {
 }
 
 TEST_F(RenderTool, WritesFloatWavAndReportsLevelsAsJson) {
-    const ToolRun run = runTool(plugin() + "--json --rate 44100 --block 17 --signal sine:1000:-10:1 " + file("sine.wav"));
+    const ToolRun run =
+        runTool(plugin() + "--json --rate 44100 --block 17 --signal sine:1000:-10:1 " + file("sine.wav"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Json report = parse(run.out);
     ASSERT_TRUE(report) << run.output;
@@ -256,8 +258,10 @@ TEST_F(RenderTool, MonoFilesStayMonoAndRatesFollowTheFile) {
 // The engine's whole-chain goldens, through the module as a host drives it.
 TEST_F(RenderTool, CompressesASineToItsStaticCurve) {
     // 4:1 above -20 dBFS: a -10 dBFS RMS sine comes out at -20 + 10 / 4 = -17.5 dBFS RMS.
-    const ToolRun run = runTool(plugin() + "--json --rate 48000 --signal sine:1000:-10:3 --set kDynThresh=-20 "
-                                       "--set kDynRatio=0.75 --set kTDRMS=100 " + file("out.wav"));
+    const ToolRun run = runTool(plugin() +
+                                "--json --rate 48000 --signal sine:1000:-10:3 --set kDynThresh=-20 "
+                                "--set kDynRatio=0.75 --set kTDRMS=100 " +
+                                file("out.wav"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Json report = parse(run.out);
     const Wav out = readWav(file("out.wav"));
@@ -275,7 +279,8 @@ TEST_F(RenderTool, CompressesASineToItsStaticCurve) {
 TEST_F(RenderTool, FactoryUpwardPresetLiftsAQuietSine) {
     // "Upward Detail Lift": 2:1 upward below -35 dBFS with a 6 dB knee and 10 dB depth. A
     // -50 dBFS RMS sine is 15 dB under the threshold, past the knee: lifted by 7.5 dB.
-    const ToolRun run = runTool(plugin() + "--json --rate 48000 --program 5 --signal sine:1000:-50:3 " + file("out.wav"));
+    const ToolRun run =
+        runTool(plugin() + "--json --rate 48000 --program 5 --signal sine:1000:-50:3 " + file("out.wav"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Json report = parse(run.out);
     const Wav out = readWav(file("out.wav"));
@@ -317,7 +322,8 @@ TEST_F(RenderTool, BypassWithEveryDelayReportsAndDelaysByTheSameLatency) {
         for (long i = 0; i < 48000; ++i)
             ASSERT_NEAR(aligned.channels[c][i], static_cast<float>(sine(997, -6, 48000, i)), 1e-6) << i;
     }
-    const ToolRun text = runTool(plugin() + "--signal sine:997:-6:1 --set kBypass=1 --set kTDLookahead=10 " + file("t.wav"));
+    const ToolRun text =
+        runTool(plugin() + "--signal sine:997:-6:1 --set kBypass=1 --set kTDLookahead=10 " + file("t.wav"));
     EXPECT_NE(text.out.find("samples, removed (the output lines up with the input)"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("gain reduction: bypassed"), std::string::npos) << text.out;
 }
@@ -357,7 +363,7 @@ TEST_F(RenderTool, ExistingFilesAreNeverOverwrittenUnlessAsked) {
         const char* message;
     } cases[] = {
         {file("mine.wav"), 2, "To process"},
-        {file("mine.wav"), 2, "tallowmere-render " },
+        {file("mine.wav"), 2, "tallowmere-render "},
         {"--signal drums:1 " + file("mine.wav"), 1, "exists: give --overwrite to replace it"},
         {file("other.wav") + " " + file("mine.wav"), 1, "exists: give --overwrite to replace it"},
         {file("mine.wav") + " " + file("mine.wav"), 1, "is both the input and the output"},
@@ -421,8 +427,8 @@ TEST_F(RenderTool, StatesThePluginDoesNotTakeAreRefused) {
         EXPECT_FALSE(std::filesystem::exists(file("out.wav")));
     }
     // The factory bank is taken, and the report names the program rendered.
-    const ToolRun bank = runTool(plugin() + "--state " + TALLOWMERE_FACTORY_BANK + " --program 3 --signal drums:1 " +
-                                 file("bank.wav"));
+    const ToolRun bank =
+        runTool(plugin() + "--state " + TALLOWMERE_FACTORY_BANK + " --program 3 --signal drums:1 " + file("bank.wav"));
     ASSERT_EQ(bank.exitCode, 0) << bank.output;
     EXPECT_NE(bank.out.find("program 3: Drum Bus Glue"), std::string::npos) << bank.out;
 }
@@ -433,8 +439,8 @@ TEST_F(RenderTool, ListsEveryParameterAndTakesNamesInAnyCase) {
     for (const char* name : {"kBypass", "kDynThresh", "kDynRatio", "kSplitEQ", "kDynExpanderOffset"})
         EXPECT_NE(list.out.find(std::string("\n") + name + " "), std::string::npos) << name;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1 + 97); // a heading and every parameter
-    for (const char* text : {"0.75 is 4:1", "1 is limiting", "0 = Off, 1 = PL, 2 = Split", "-80 to 24",
-                             "Threshold", "0 = off, 1 = on"})
+    for (const char* text :
+         {"0.75 is 4:1", "1 is limiting", "0 = Off, 1 = PL, 2 = Split", "-80 to 24", "Threshold", "0 = off, 1 = on"})
         EXPECT_NE(list.out.find(text), std::string::npos) << text;
 
     // Names in any case; values outside the range or between a switch's positions are used as the
@@ -488,8 +494,8 @@ TEST_F(RenderTool, DamagedInputIsReportedWithAWarning) {
 
     std::vector<std::vector<double>> key(1, std::vector<double>(4800, 0.5));
     writeWav(file("key.wav"), key, 48000);
-    const ToolRun shortKey = runTool(plugin() + "--sidechain " + file("key.wav") + " " + file("whole.wav") + " " +
-                                     file("keyed.wav"));
+    const ToolRun shortKey =
+        runTool(plugin() + "--sidechain " + file("key.wav") + " " + file("whole.wav") + " " + file("keyed.wav"));
     ASSERT_EQ(shortKey.exitCode, 0) << shortKey.output;
     EXPECT_NE(shortKey.err.find("4800 frames shorter than the input"), std::string::npos) << shortKey.err;
 }
@@ -522,10 +528,8 @@ TEST_F(RenderTool, OutputFormatFollowsTheExtensionAndIsTheSameEveryRun) {
         const char* name;
         int format;
     } cases[] = {
-        {"a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-        {"b.WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-        {"c.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-        {"d.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},    {"b.WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"c.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},  {"d.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
         {"e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
     };
     for (const Case& c : cases) {

@@ -58,20 +58,31 @@ TEST_F(RawRenders, ComparisonCatchesEveryKindOfDifference) {
         std::function<void(const std::string& a, const std::string& b)> make;
     } cases[] = {
         {"identical", true, [](auto&, auto&) {}},
-        {"within the tolerance", true, [&](auto&, auto& b) { change(b, [](Audio& x) { x[1][77] += 0.9 * kRawTolerance; }); }},
-        {"beyond the tolerance", false, [&](auto&, auto& b) { change(b, [](Audio& x) { x[1][77] -= 2 * kRawTolerance; }); }},
-        {"one frame short", false, [&](auto&, auto& b) { change(b, [](Audio& x) { x[0].pop_back(); x[1].pop_back(); }); }},
+        {"within the tolerance", true,
+         [&](auto&, auto& b) { change(b, [](Audio& x) { x[1][77] += 0.9 * kRawTolerance; }); }},
+        {"beyond the tolerance", false,
+         [&](auto&, auto& b) { change(b, [](Audio& x) { x[1][77] -= 2 * kRawTolerance; }); }},
+        {"one frame short", false,
+         [&](auto&, auto& b) {
+             change(b, [](Audio& x) {
+                 x[0].pop_back();
+                 x[1].pop_back();
+             });
+         }},
         {"not a number", false, [&](auto&, auto& b) { change(b, [](Audio& x) { x[0][5] = std::nan(""); }); }},
-        {"not a number in both", false, [&](auto& a, auto& b) {
+        {"not a number in both", false,
+         [&](auto& a, auto& b) {
              for (const std::string* set : {&a, &b})
                  change(*set, [](Audio& x) { x[0][5] = std::nan(""); });
          }},
-        {"both silent", false, [&](auto& a, auto& b) {
+        {"both silent", false,
+         [&](auto& a, auto& b) {
              for (const std::string* set : {&a, &b})
                  change(*set, [](Audio& x) { x.assign(2, std::vector<double>(300, 0.0)); });
          }},
         {"missing", false, [&](auto&, auto& b) { std::filesystem::remove(rawFile(b, victim)); }},
-        {"not whole frames", false, [&](auto&, auto& b) { std::ofstream(rawFile(b, victim), std::ios::binary) << "15 bytes of text"; }},
+        {"not whole frames", false,
+         [&](auto&, auto& b) { std::ofstream(rawFile(b, victim), std::ios::binary) << "15 bytes of text"; }},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(path("a"));

@@ -67,7 +67,7 @@ TEST(ModuleHost, FactoryDescribesTheMakerAndTheEffectClass) {
 }
 
 TEST(ModuleHost, AskingForTheFactoryAgainGivesTheSameOneWithOneMoreReference) {
-    using GetFactory = IPluginFactory* (PLUGIN_API*)();
+    using GetFactory = IPluginFactory*(PLUGIN_API*)();
     auto get = reinterpret_cast<GetFactory>(moduleUnderTest().exported("GetPluginFactory"));
     ASSERT_NE(get, nullptr);
     IPluginFactory* again = get();

@@ -75,8 +75,7 @@ std::string configName(const ::testing::TestParamInfo<Config>& info) {
     return std::to_string(static_cast<int>(info.param.rate)) + "Hz_block" + std::to_string(info.param.block);
 }
 
-INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, ModuleStress,
-                         ::testing::ValuesIn([] {
+INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, ModuleStress, ::testing::ValuesIn([] {
                              std::vector<Config> configs;
                              for (double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
                                  for (int32 block : {1, 64, 512, 4096})

@@ -3,7 +3,8 @@
 using namespace Steinberg::Vst;
 
 AudioBlock::AudioBlock(int mainChannels, int keyChannels, int frames, bool doublePrecision)
-    : isDouble(doublePrecision), frames(frames) {
+    : isDouble(doublePrecision),
+      frames(frames) {
     makeBus(main, mainChannels, 0.001);
     attach(main, inputs[0], mainChannels);
     int numInputs = 1;

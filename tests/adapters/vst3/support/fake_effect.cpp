@@ -10,7 +10,8 @@ FakeEffect::Options FakeEffect::nextOptions;
 std::atomic<FakeEffect*> FakeEffect::latest{nullptr};
 
 FakeEffect::FakeEffect(audioMasterCallback host, Options options)
-    : PlugBase(host, kNumPrograms, kNumParams, fourCharCode("ZRTq"), staticParamTable(), 8), options(options) {
+    : PlugBase(host, kNumPrograms, kNumParams, fourCharCode("ZRTq"), staticParamTable(), 8),
+      options(options) {
     setNumInputs(4);
     canDoubleReplacing(options.doublePrecision);
     for (VstInt32 p = 0; p < kNumPrograms; ++p) {

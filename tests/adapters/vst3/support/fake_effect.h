@@ -15,10 +15,10 @@ class FakeEffect : public PlugBase {
 public:
     // Options of the next effect made by createFakeEffect (the adapter makes its effect itself).
     struct Options {
-        bool midi = false;            // answers canDo("receiveVstMidiEvent") with 1
+        bool midi = false;             // answers canDo("receiveVstMidiEvent") with 1
         bool flexibleChannels = false; // canChangeChannelCount
-        bool doublePrecision = true;  // sets the double-replacing flag
-        bool registered = false;      // joins the shared idle timer (else tests tick it by hand)
+        bool doublePrecision = true;   // sets the double-replacing flag
+        bool registered = false;       // joins the shared idle timer (else tests tick it by hand)
     };
     static Options nextOptions;
     // The most recently made effect (tests reach it behind the adapter).

@@ -29,9 +29,7 @@ private:
     CWindowSystem* previous;
 };
 
-inline CHeadlessWindow& headless(CFrame& frame) {
-    return *static_cast<CHeadlessWindow*>(frame.getPlatformWindow());
-}
+inline CHeadlessWindow& headless(CFrame& frame) { return *static_cast<CHeadlessWindow*>(frame.getPlatformWindow()); }
 
 struct Rgb {
     int r, g, b;
@@ -65,16 +63,16 @@ public:
 class ProbeView : public CView {
 public:
     ProbeView(const CRect& size, const CColor& colour, CMouseEventResult answer = kMouseEventHandled)
-        : CView(size), colour(colour), answer(answer) {}
+        : CView(size),
+          colour(colour),
+          answer(answer) {}
 
     void draw(CDrawContext* context) override {
         context->setFillColor(colour);
         context->fillRect(size);
         ++draws;
     }
-    CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override {
-        return record("down", where);
-    }
+    CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override { return record("down", where); }
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override {
         return record("moved", where);
     }
