@@ -7,7 +7,7 @@ TALLOWMERE_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     juce-modules-source-data
     libx11-dev xvfb libfreetype-dev fonts-dejavu-core
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 # What the Windows cross-build and its wine test run need (scripts/test-windows.sh).

@@ -29,6 +29,13 @@ stage() {
     fi
 }
 
+# Every C++ file as .clang-format lays it out (the one tree-wide reformat is listed in
+# .git-blame-ignore-revs); clang-format -i on the files it names fixes them.
+check_format() {
+    git ls-files -z '*.h' '*.hpp' '*.c' '*.cpp' | xargs -0 clang-format --dry-run -Werror
+}
+stage "Format check" format check_format
+
 # The release build shares its options with demo.sh (RELEASE_OPTIONS): what the demo built is not
 # built again.
 stage "Release build" release-build configure_and_build build "${RELEASE_OPTIONS[@]}"
