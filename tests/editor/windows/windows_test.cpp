@@ -169,7 +169,10 @@ struct ModSaveBench {
         tallowmere::os::setSettingsStoreForTesting(&store);
         GlobalSettings::instance().setBankFolder(temp.path);
         tallowmere::mods::resetModsFolderForTesting();
+        // The new editor takes the effect's place for one; the effect owns only its current editor.
+        RecordingEditor* previous = target.plug->recorder();
         editor = new ValueEditor(target.plug.get());
+        delete previous;
         window = new ModSaveWindow(CRect(0, 0, 600, 280), &recorder, editor);
         frame.addView(window);
         frame.idle();
