@@ -340,8 +340,16 @@ std::string sanitiseFileName(std::string_view name) {
         out.push_back(unsafe ? '_' : c);
     }
     trimEnds(out);
-    if (isReservedDeviceName(out))
+    if (isReservedDeviceName(out)) {
+        // Room for the prefix: whole characters off the end of a name already at the limit.
+        while (out.size() >= kMaxNameBytes) {
+            while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+                out.pop_back();
+            out.pop_back();
+        }
+        trimEnds(out);
         out.insert(0, "_");
+    }
     if (out.empty())
         out = "Untitled";
     return out;

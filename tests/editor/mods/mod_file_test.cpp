@@ -176,6 +176,9 @@ TEST(ModFile, FileNamesFromBanksAreSafeSingleNames) {
         {"", "Untitled"},
         {longName, std::string(kMaxNameBytes, 'x')},
         {"wild*?\"<>|", "wild______"},
+        // A device name at the length limit keeps its prefix within the limit.
+        {"PRN." + longName, "_PRN." + std::string(kMaxNameBytes - 5, 'x')},
+        {"aux. " + std::string(kMaxNameBytes - 6, 'y') + "\xC3\xA4", "_aux. " + std::string(kMaxNameBytes - 6, 'y')},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sanitiseFileName(c.in), c.out) << c.in;
