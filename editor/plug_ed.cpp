@@ -1,6 +1,7 @@
 // The product editor's life: open, close, idle, the echo of parameter changes into the controls
 // and the views it keeps in step with the effect.
 #include "editor/plug_ed.h"
+#include "editor/meter/n_vu.h"
 
 #include "core/param_enum.h"
 #include "core/plug.h"
@@ -188,40 +189,9 @@ void PlugEd::invalidateFrame() {
         f->invalid();
 }
 
+// One conversion for the whole editor: the meter's.
 uint32_t PlugEd::hsvToColour(float hue, float saturation, float value) {
-    float r = value;
-    float g = value;
-    float b = value;
-    if (saturation > 0.0f) {
-        const float h = hue / 60.0f;
-        const int sector = std::clamp(static_cast<int>(std::floor(h)), 0, 5);
-        const float f = h - static_cast<float>(sector);
-        const float p = value * (1.0f - saturation);
-        const float q = value * (1.0f - saturation * f);
-        const float t = value * (1.0f - saturation * (1.0f - f));
-        switch (sector) {
-        case 0:
-            r = value, g = t, b = p;
-            break;
-        case 1:
-            r = q, g = value, b = p;
-            break;
-        case 2:
-            r = p, g = value, b = t;
-            break;
-        case 3:
-            r = p, g = q, b = value;
-            break;
-        case 4:
-            r = t, g = p, b = value;
-            break;
-        default:
-            r = value, g = p, b = q;
-            break;
-        }
-    }
-    auto byte = [](float c) { return static_cast<uint32_t>(std::clamp(c * 255.0f, 0.0f, 255.0f)); };
-    return byte(r) | (byte(g) << 8) | (byte(b) << 16);
+    return static_cast<uint32_t>(::hsvToColour(hue, saturation, value));
 }
 
 AEffEditor* makeProductEditor(Plug& effect) { return new PlugEd(&effect); }
