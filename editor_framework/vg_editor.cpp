@@ -99,6 +99,13 @@ bool VGEditor::onKeyUp(VstKeyCode& keyCode) {
     return getFrame()->onKeyUp(keyCode) > 0;
 }
 
+bool VGEditor::onWheel(float distance) {
+    CGFrame* f = getFrame();
+    if (!f)
+        return false;
+    return f->platformWheel(f->getCurrentMouseLocation(), kMouseWheelAxisY, distance, f->getCurrentMouseButtons());
+}
+
 // ---- Parameter routing ----
 
 bool VGEditor::onEditorThread() const {

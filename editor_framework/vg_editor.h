@@ -63,6 +63,9 @@ public:
     // Tab is never taken; other keys go to the frame (true when it took them).
     bool onKeyDown(VstKeyCode& keyCode) override;
     bool onKeyUp(VstKeyCode& keyCode) override;
+    // A wheel turn the host hands over without a position: the frame's, at the pointer's last
+    // position over the frame; false without a frame.
+    bool onWheel(float distance) override;
     // Every registered control with that tag takes the value and is marked dirty (drawn at idle).
     void setParameter(VstInt32 index, float value) override;
 

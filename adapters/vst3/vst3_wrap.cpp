@@ -1,4 +1,5 @@
 #include "adapters/vst3/vst3_wrap.h"
+#include "adapters/vst3/vst3_wrap_editor_view.h"
 
 #include "core/audio_thread_scope.h"
 #include "core/host_change_scope.h"
@@ -765,7 +766,10 @@ tresult PLUGIN_API VST3Wrap::setParamNormalized(ParamID id, ParamValue value) {
 
 IPlugView* PLUGIN_API VST3Wrap::createView(FIDString) {
     UiCall call(*this);
-    return nullptr;
+    AEffEditor* editor = core->getEditor();
+    if (!editor)
+        return nullptr;
+    return new (std::nothrow) VST3WrapEditorView(static_cast<IEditController*>(this), editor);
 }
 
 // ---- IUnitInfo ----

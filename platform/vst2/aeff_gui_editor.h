@@ -24,6 +24,9 @@ public:
     bool beginEdit(VstInt32 index);
     bool endEdit(VstInt32 index);
 
+    // The kit's frame while the editor is open, else null (a hosting view follows its size).
+    CFrame* getFrame() const { return frame; }
+
     // Milliseconds on the monotonic clock.
     static std::uint64_t getTicks();
 

@@ -154,6 +154,8 @@ bool CFrame::isTypeOf(const char* type) const { return kitTypeIs(type, "CFrame")
 
 void CFrame::platformMouseDown(const CPoint& where, CButtonState buttons) {
     Hold self(this);
+    pointer = where;
+    pointerButtons = buttons;
     mouseTarget = nullptr;
     if (modalView) {
         CView* modal = modalView;
@@ -171,6 +173,8 @@ void CFrame::platformMouseDown(const CPoint& where, CButtonState buttons) {
 
 void CFrame::platformMouseMoved(const CPoint& where, CButtonState buttons) {
     Hold self(this);
+    pointer = where;
+    pointerButtons = buttons;
     if (mouseTarget) {
         CView* target = mouseTarget;
         Hold hold(target);
@@ -189,6 +193,8 @@ void CFrame::platformMouseMoved(const CPoint& where, CButtonState buttons) {
 
 void CFrame::platformMouseUp(const CPoint& where, CButtonState buttons) {
     Hold self(this);
+    pointer = where;
+    pointerButtons = 0;
     CView* target = mouseTarget ? mouseTarget : modalView;
     mouseTarget = nullptr;
     if (!target)
@@ -199,10 +205,13 @@ void CFrame::platformMouseUp(const CPoint& where, CButtonState buttons) {
 
 void CFrame::platformMouseExited() {
     Hold self(this);
+    pointer = CPoint(-1, -1);
+    pointerButtons = 0;
     updateMouseOver(CPoint(-1, -1), 0);
 }
 
 bool CFrame::platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons) {
+    pointer = where;
     if (modalView)
         return false;
     Hold self(this);

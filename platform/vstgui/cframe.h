@@ -57,6 +57,11 @@ public:
     // The pointer left the window.
     void platformMouseExited();
     bool platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons);
+    // Where the backend last saw the pointer (frame coordinates; (-1, -1) once it left the
+    // window) and the buttons then held: a host that hands over a wheel turn without a position
+    // means the pointer's.
+    CPoint getCurrentMouseLocation() const { return pointer; }
+    CButtonState getCurrentMouseButtons() const { return pointerButtons; }
     int32_t platformKeyDown(VstKeyCode& keyCode);
     int32_t platformKeyUp(VstKeyCode& keyCode);
     // The frame's window became the active window (true) or stopped being it (false). Nothing in
@@ -84,4 +89,6 @@ private:
     CView* mouseTarget = nullptr;       // gets move and up events of the current press
     std::vector<CView*> mouseOverViews; // from the frame's child down to the deepest view
     bool inIdle = false;
+    CPoint pointer{-1, -1};
+    CButtonState pointerButtons = 0;
 };

@@ -1,0 +1,135 @@
+// The editor view over a stand-in effect with a stand-in editor: what a host sees before and
+// without a window. Opening into real windows is tested with the module under Xvfb
+// (tools/vst3_view_host) and under wine.
+#include "adapters/vst3/vst3_wrap.h"
+#include "platform/vst2/aeff_gui_editor.h"
+#include "platform/vst3/host_application.h"
+#include "tests/adapters/vst3/support/fake_effect.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstplugview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using tallowmere::vst3::HostApplication;
+
+namespace {
+
+// Counts what the view asks of it; deleted by its effect.
+class CountingEditor : public AEffGUIEditor {
+public:
+    explicit CountingEditor(AudioEffect* effect, bool* deleted) : AEffGUIEditor(effect), deleted(deleted) {
+        rect.right = 320;
+        rect.bottom = 200;
+    }
+    ~CountingEditor() override { *deleted = true; }
+    bool open(void* parent) override {
+        ++opens;
+        return AEffGUIEditor::open(parent);
+    }
+    int opens = 0;
+
+private:
+    bool* deleted;
+};
+
+// A host frame that resizes nothing and offers no run loop.
+class BareFrame : public IPlugFrame {
+public:
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        return tallowmere::vst3::queryInterfaces<IPlugFrame>(this, iid, obj);
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultTrue; }
+};
+
+#if defined(_WIN32)
+const FIDString kNative = kPlatformTypeHWND;
+const FIDString kForeign = kPlatformTypeX11EmbedWindowID;
+#else
+const FIDString kNative = kPlatformTypeX11EmbedWindowID;
+const FIDString kForeign = kPlatformTypeHWND;
+#endif
+
+struct Instance {
+    Instance() {
+        FakeEffect::nextOptions = {};
+        wrap = owned(new VST3Wrap(&createFakeEffect));
+        effect = FakeEffect::latest;
+        wrap->initialize(host);
+    }
+    IPtr<HostApplication> host = owned(new HostApplication("Test host"));
+    IPtr<VST3Wrap> wrap;
+    FakeEffect* effect = nullptr;
+};
+
+} // namespace
+
+TEST(VST3WrapEditorView, AViewOfTheEffectsEditorWithItsSizeAndParameterFinder) {
+    Instance instance;
+    bool deleted = false;
+    new CountingEditor(instance.effect, &deleted);
+    IPtr<IPlugView> view = owned(instance.wrap->createView("editor"));
+    ASSERT_TRUE(view);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 320);
+    EXPECT_EQ(size.getHeight(), 200);
+#if defined(_WIN32) || defined(TALLOWMERE_HAVE_X11)
+    EXPECT_EQ(view->isPlatformTypeSupported(kNative), kResultTrue);
+#endif
+    EXPECT_EQ(view->isPlatformTypeSupported(kForeign), kResultFalse);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeNSView), kResultFalse);
+
+    IParameterFinder* finder = nullptr;
+    ASSERT_EQ(view->queryInterface(IParameterFinder::iid, reinterpret_cast<void**>(&finder)), kResultOk);
+    ParamID tag = 12345;
+    // Nothing is shown yet: no parameter under any point, and no wheel taken.
+    EXPECT_EQ(finder->findParameter(10, 10, tag), kResultFalse);
+    EXPECT_EQ(tag, 12345u);
+    EXPECT_EQ(view->onWheel(1.0f), kResultFalse);
+    finder->release();
+    instance.wrap->terminate();
+}
+
+TEST(VST3WrapEditorView, KeepsItsEffectAndEditorAliveUntilItIsReleased) {
+    bool deleted = false;
+    IPtr<IPlugView> view;
+    {
+        Instance instance;
+        new CountingEditor(instance.effect, &deleted);
+        view = owned(instance.wrap->createView("editor"));
+        instance.wrap->terminate();
+    }
+    // The host dropped every reference but the view's.
+    EXPECT_FALSE(deleted);
+    ViewRect size;
+    EXPECT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view = nullptr;
+    EXPECT_TRUE(deleted);
+}
+
+#if SMTG_OS_LINUX
+TEST(VST3WrapEditorView, AHostWithoutARunLoopGetsNoEditor) {
+    Instance instance;
+    bool deleted = false;
+    auto* editor = new CountingEditor(instance.effect, &deleted);
+    IPtr<IPlugView> view = owned(instance.wrap->createView("editor"));
+    void* window = reinterpret_cast<void*>(static_cast<uintptr_t>(0x400001));
+    // Neither without a plug frame nor with one that offers no run loop.
+    EXPECT_EQ(view->attached(window, kNative), kResultFalse);
+    BareFrame frame;
+    view->setFrame(&frame);
+    EXPECT_EQ(view->attached(window, kNative), kResultFalse);
+    EXPECT_EQ(editor->opens, 0);
+    EXPECT_FALSE(editor->isOpen());
+    view->setFrame(nullptr);
+    instance.wrap->terminate();
+}
+#endif
