@@ -1,0 +1,266 @@
+// The module's editor view in X11 windows as a Linux host shows it: attached into a top-level
+// window under a private Xvfb, its timer and X events run through the host's run loop, driven by
+// mouse events the server delivers. Skipped, with a message, where no X server can start.
+// GoogleTest before Xlib, whose macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include "tests/tools/vst3_view_host/support/xvfb_server.h"
+#include "tools/vst3_view_host/view_host_run_loop.h"
+#include "tools/vst3_view_host/view_host_session.h"
+#include "tools/vst3_view_host/view_host_window.h"
+
+#include "core/param_enum.h"
+#include "core/plug.h"
+#include "editor/plug_ed.h"
+#include "editor_framework/cg_frame.h"
+#include "platform/vstgui/cbitmap.h"
+#include "platform/vstgui/headless/headless_window_system.h"
+
+#include "pluginterfaces/vst/ivstplugview.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace tallowmere::vst3host;
+
+namespace {
+
+// Places in the editor's layout (ui.xml): the threshold knob's centre, the mode button's, and a
+// spot on the bare background between the panels.
+constexpr int kKnobX = 174, kKnobY = 310;
+constexpr int kModeX = 743, kModeY = 235;
+constexpr int kBareX = 4, kBareY = 262;
+constexpr int kWidth = 789;
+constexpr int kTimeoutMs = 10000;
+
+// The threshold's normalised default: 0 dB on its linear -80..24 dB scale.
+constexpr double kThresholdDefault = 80.0 / 104.0;
+
+VstIntPtr quietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
+
+class ViewHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (server.name.empty())
+            GTEST_SKIP() << "no X server could be started (Xvfb missing or failing): the view's X11 windows "
+                            "not exercised";
+        // The module's editor connects to the display the host runs on.
+        setenv("DISPLAY", server.name.c_str(), 1);
+        display = XOpenDisplay(server.name.c_str());
+        ASSERT_NE(display, nullptr);
+        // The real pointer waits in a corner, away from the windows the test sends events to.
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 1020, 760);
+        XSync(display, False);
+        std::string error;
+        session = ViewHostSession::open(TALLOWMERE_VST3_BUNDLE, error);
+        ASSERT_TRUE(session) << error;
+        loop = owned(new ViewHostRunLoop);
+        window = owned(new ViewHostWindow(display, loop));
+    }
+    void TearDown() override {
+        if (window)
+            window->detach();
+        window = nullptr;
+        session.reset();
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    int height() {
+        int w = 0, h = 0;
+        window->size(w, h);
+        return h;
+    }
+    // The picture once the editor has drawn everything: two captures in a row that agree.
+    Picture settled() {
+        Picture now, before;
+        for (int i = 0; i < 100; ++i) {
+            loop->runFor(50);
+            if (window->capture(now) && now == before)
+                return now;
+            before = now;
+        }
+        ADD_FAILURE() << "the editor's picture did not settle";
+        return now;
+    }
+    // Clicks the mode button and waits until the host's window has the other height.
+    void switchMode() {
+        const int before = height();
+        window->press(kModeX, kModeY);
+        window->release(kModeX, kModeY);
+        ASSERT_TRUE(loop->runUntil([&] { return height() != before; }, kTimeoutMs));
+    }
+    bool editEnded(ParamID id) {
+        for (const EditRecorder::Edit& e : session->edits->edits)
+            if (e.kind == EditRecorder::Edit::kEnd && e.id == id)
+                return true;
+        return false;
+    }
+
+    viewtest::XvfbServer server;
+    Display* display = nullptr;
+    std::unique_ptr<ViewHostSession> session;
+    IPtr<ViewHostRunLoop> loop;
+    IPtr<ViewHostWindow> window;
+};
+
+// What the product editor shows headless for a state document: the same drawing code without X.
+Picture headlessPicture(const std::vector<char>& state) {
+    CHeadlessWindowSystem system;
+    CWindowSystem* previous = setWindowSystem(&system);
+    installProductEditor();
+    Picture picture;
+    {
+        std::unique_ptr<AudioEffect> effect(createEffectInstance(&quietHost));
+        auto* plug = dynamic_cast<Plug*>(effect.get());
+        auto* editor = plug ? dynamic_cast<PlugEd*>(plug->getEditor()) : nullptr;
+        if (editor) {
+            std::vector<char> bytes = state;
+            plug->setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false);
+            static int parent;
+            editor->open(&parent);
+            for (int i = 0; i < 12; ++i)
+                editor->idle();
+            const CBitmap& shown = static_cast<CHeadlessWindow*>(editor->getFrame()->getPlatformWindow())->getShown();
+            picture.width = shown.getWidth();
+            picture.height = shown.getHeight();
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const uint8_t* p = shown.getBits() + y * shown.getBitsStride() + x * 4; // blue, green, red
+                    picture.rgb.insert(picture.rgb.end(), {p[2], p[1], p[0]});
+                }
+            editor->close();
+        }
+    }
+    Plug::setEditorFactory(nullptr);
+    setWindowSystem(previous);
+    return picture;
+}
+
+} // namespace
+
+TEST_F(ViewHostTest, KnobDragWheelAndViewModeReachTheHostAndThePictureIsTheHeadlessOne) {
+    IPtr<IPlugView> view = session->createView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(window->attach(view), kResultOk);
+    settled();
+    int width = 0, opened = 0;
+    ASSERT_TRUE(window->size(width, opened));
+    EXPECT_EQ(width, kWidth);
+
+    // The parameter under a point: the knob's index; nothing on the bare background.
+    FUnknownPtr<IParameterFinder> finder(view);
+    ASSERT_TRUE(finder);
+    ParamID found = 9999;
+    EXPECT_EQ(finder->findParameter(kKnobX, kKnobY, found), kResultOk);
+    EXPECT_EQ(found, static_cast<ParamID>(kDynThresh));
+    EXPECT_EQ(finder->findParameter(kBareX, kBareY, found), kResultFalse);
+
+    // A drag down the knob lowers the threshold; the host hears one gesture and ends up with the
+    // value the controller holds.
+    ASSERT_NEAR(session->controller->getParamNormalized(kDynThresh), kThresholdDefault, 1e-6);
+    window->press(kKnobX, kKnobY);
+    window->drag(kKnobX, kKnobY + 20);
+    window->drag(kKnobX, kKnobY + 40);
+    window->release(kKnobX, kKnobY + 40);
+    ASSERT_TRUE(loop->runUntil([&] { return editEnded(kDynThresh); }, kTimeoutMs));
+    const auto& edits = session->edits->edits;
+    ASSERT_GE(edits.size(), 3u);
+    EXPECT_EQ(edits.front().kind, EditRecorder::Edit::kBegin);
+    EXPECT_EQ(edits.front().id, static_cast<ParamID>(kDynThresh));
+    const EditRecorder::Edit& last = edits[edits.size() - 2];
+    ASSERT_EQ(last.kind, EditRecorder::Edit::kPerform);
+    const double dragged = session->controller->getParamNormalized(kDynThresh);
+    EXPECT_LT(dragged, kThresholdDefault);
+    EXPECT_NEAR(dragged, last.value, 1e-6);
+
+    // The host's wheel goes to the control under the pointer; over the bare background nothing
+    // takes it.
+    window->hover(kKnobX, kKnobY);
+    loop->runUntil([&] { return false; }, 100);
+    EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
+    EXPECT_GT(session->controller->getParamNormalized(kDynThresh), dragged);
+    window->hover(kBareX, kBareY);
+    loop->runUntil([&] { return false; }, 100);
+    EXPECT_EQ(view->onWheel(1.0f), kResultFalse);
+
+    // The mode button: the host's window takes the other height and comes back.
+    const int resizesBefore = window->resizeRequests();
+    switchMode();
+    const int other = height();
+    EXPECT_EQ(opened == PlugEd::kCompactHeight ? PlugEd::kFullHeight : PlugEd::kCompactHeight, other);
+    ViewRect size;
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), kWidth);
+    EXPECT_EQ(size.getHeight(), other);
+    switchMode();
+    EXPECT_EQ(height(), opened);
+    EXPECT_EQ(window->resizeRequests(), resizesBefore + 2);
+    if (opened != PlugEd::kFullHeight)
+        switchMode();
+    ASSERT_EQ(height(), PlugEd::kFullHeight);
+
+    // The window shows exactly what the headless system draws for the same state.
+    window->leave();
+    const Picture shown = settled();
+    const Picture reference = headlessPicture(session->state());
+    ASSERT_EQ(shown.width, reference.width);
+    ASSERT_EQ(shown.height, reference.height);
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.rgb.size(); i += 3)
+        differing += shown.rgb[i] != reference.rgb[i] || shown.rgb[i + 1] != reference.rgb[i + 1] ||
+                     shown.rgb[i + 2] != reference.rgb[i + 2];
+    EXPECT_EQ(differing, 0) << "pixels differ";
+    if (const char* folder = std::getenv("TALLOWMERE_VIEW_PICTURES")) {
+        shown.savePng(std::string(folder) + "/view-x11.png");
+        reference.savePng(std::string(folder) + "/view-headless.png");
+    }
+
+    // Removed, the view leaves nothing registered with the host's run loop.
+    EXPECT_EQ(window->detach(), kResultOk);
+    EXPECT_EQ(loop->timerCount(), 0u);
+    EXPECT_EQ(loop->eventHandlerCount(), 0u);
+}
+
+TEST_F(ViewHostTest, OpensAHundredTimesWithTheSameEditorAndClosingMidDragEndsTheGesture) {
+    IPtr<IPlugView> view = session->createView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(window->attach(view), kResultOk);
+    settled();
+    const int opened = height();
+    switchMode();
+    const int switched = height();
+    ASSERT_NE(switched, opened);
+
+    // Closed in the middle of a drag: the host hears the gesture end.
+    window->press(kKnobX, kKnobY);
+    window->drag(kKnobX, kKnobY + 30);
+    ASSERT_TRUE(loop->runUntil([&] { return !session->edits->edits.empty(); }, kTimeoutMs));
+    EXPECT_FALSE(editEnded(kDynThresh));
+    ASSERT_EQ(window->detach(), kResultOk);
+    EXPECT_TRUE(editEnded(kDynThresh));
+    const double value = session->controller->getParamNormalized(kDynThresh);
+
+    // Again and again, now and then through a new view: the editor keeps its view mode and the
+    // value, and the host gets its size from the start.
+    for (int round = 0; round < 100; ++round) {
+        if (round % 10 == 9) {
+            view = session->createView();
+            ASSERT_TRUE(view);
+        }
+        ViewRect size;
+        view->getSize(&size);
+        ASSERT_EQ(size.getHeight(), switched) << "round " << round;
+        ASSERT_EQ(window->attach(view), kResultOk) << "round " << round;
+        loop->iterate(0);
+        ASSERT_EQ(height(), switched);
+        ASSERT_EQ(window->detach(), kResultOk);
+    }
+    EXPECT_EQ(session->controller->getParamNormalized(kDynThresh), value);
+    EXPECT_EQ(loop->timerCount(), 0u);
+    EXPECT_EQ(loop->eventHandlerCount(), 0u);
+}

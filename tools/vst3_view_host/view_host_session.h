@@ -1,0 +1,71 @@
+#pragma once
+// One instance of a VST3 module's effect as a host holds it while showing its editor: made
+// through the factory, initialized with a host context, and a component handler that records the
+// edits the editor sends.
+#include "platform/vst3/ref_count.h"
+#include "tools/vst3_host/vst3_module.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tallowmere::vst3host {
+
+// The host's component handler: what the plug-in told it, in order.
+class EditRecorder : public Steinberg::Vst::IComponentHandler {
+public:
+    struct Edit {
+        enum Kind { kBegin, kPerform, kEnd } kind;
+        Steinberg::Vst::ParamID id;
+        Steinberg::Vst::ParamValue value;
+    };
+
+    EditRecorder() = default;
+    virtual ~EditRecorder() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return refCount.addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+
+    std::vector<Edit> edits;
+    int restarts = 0;
+
+private:
+    tallowmere::vst3::RefCount refCount;
+};
+
+class ViewHostSession {
+public:
+    // The module's first class, initialized; null with `error` saying why it failed.
+    static std::unique_ptr<ViewHostSession> open(const std::string& bundle, std::string& error);
+    // Terminates the instance and unloads the module (views must be released first).
+    ~ViewHostSession();
+    ViewHostSession(const ViewHostSession&) = delete;
+    ViewHostSession& operator=(const ViewHostSession&) = delete;
+
+    // The editor's view as hosts ask for it; null when the effect has none.
+    Steinberg::IPtr<Steinberg::IPlugView> createView();
+    // The component's state as a host saves it.
+    std::vector<char> state();
+
+    Steinberg::IPtr<Steinberg::Vst::IComponent> component;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
+    Steinberg::IPtr<EditRecorder> edits;
+
+private:
+    ViewHostSession() = default;
+
+    std::unique_ptr<Vst3Module> module;
+};
+
+} // namespace tallowmere::vst3host
