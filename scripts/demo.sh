@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds what the demo needs (the VST3 module, the render tool, the factory bank and the editor
-# snapshot tool), draws the editor into out/editor.png, out/editor-compact.png and out/pages/, and
+# Builds what the demo needs (the VST3 module, the render tool, the factory bank, the editor
+# snapshot tool and the Linux view host), draws the editor into out/editor.png,
+# out/editor-compact.png and out/pages/, shows it in an X11 window under Xvfb the way a Linux host
+# does and saves that window as out/editor-x11.png (where xvfb-run is installed), and
 # runs the main job: renders the built-in drum loop through factory programs with the render tool,
 # which loads the VST3 module as a host does, and sums up each render. The build output goes to
 # build/logs/demo-build.log; test.sh later builds on the same build folder without starting over.
@@ -12,7 +14,7 @@ ensure_packages "${TALLOWMERE_PACKAGES[@]}"
 start=$SECONDS
 log=build/logs/demo-build.log
 echo "Building the module and the render tool (output in $log)..."
-targets=(tallowmere_vst3 tallowmere_render tallowmere_factory_bank tallowmere_editor_snapshot)
+targets=(tallowmere_vst3 tallowmere_render tallowmere_factory_bank tallowmere_editor_snapshot tallowmere_vst3_view_host)
 if ! run_logged "$log" bash -c "cmake -S . -B build -G Ninja ${RELEASE_OPTIONS[*]@Q} &&
         cmake --build build -j $(jobs_count) --target ${targets[*]}"; then
     echo "The build failed."
@@ -53,9 +55,19 @@ if ! run_logged build/logs/demo-editor.log build/bin/tallowmere-editor-snapshot 
     echo "The editor could not be drawn."
     exit 1
 fi
+# The editor in a real X11 window: the module's view attached into a host window under Xvfb.
+x11_picture=""
+if command -v xvfb-run >/dev/null && command -v xauth >/dev/null; then
+    if ! run_logged build/logs/demo-editor-x11.log xvfb-run -a -s "-screen 0 1024x768x24" \
+        build/bin/tallowmere-vst3-view-host --full build/Tallowmere.vst3 out/editor-x11.png; then
+        echo "The editor could not be shown in an X11 window."
+        exit 1
+    fi
+    x11_picture=" The module's view in an X11 window, as a Linux host shows it, is out/editor-x11.png."
+fi
 echo
 echo "The renders (32-bit float WAV, lined up with the input) are in out/drums-*.wav."
-echo "The editor pictures are out/editor.png, out/editor-compact.png and the pages in out/pages/."
+echo "The editor pictures are out/editor.png, out/editor-compact.png and the pages in out/pages/.$x11_picture"
 echo "The bypassed render's levels are the input's. Gain reduction is in dB, positive for attenuation and"
 echo "negative for a boost: final is its value at the end, mean its mean over the render, max the reading"
 echo "farthest from 0."

@@ -195,6 +195,24 @@ void ViewHostWindow::release(int x, int y) {
     sendToView(e, ButtonReleaseMask);
 }
 
+void ViewHostWindow::doubleClick(int x, int y) {
+    for (int i = 0; i < 2; ++i) {
+        press(x, y);
+        release(x, y);
+    }
+}
+
+void ViewHostWindow::key(unsigned long keysym) {
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xkey.type = KeyPress;
+    e.xkey.keycode = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
+    e.xkey.same_screen = True;
+    sendToView(e, KeyPressMask);
+    e.xkey.type = KeyRelease;
+    sendToView(e, KeyReleaseMask);
+}
+
 void ViewHostWindow::leave() {
     XEvent e;
     std::memset(&e, 0, sizeof e);

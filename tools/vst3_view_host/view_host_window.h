@@ -61,7 +61,11 @@ public:
     void press(int x, int y);
     void drag(int x, int y);
     void release(int x, int y);
+    // A double click of button 1 (two presses the server stamps with the same time).
+    void doubleClick(int x, int y);
     void leave();
+    // A key pressed and let go, as the keyboard focus window gets it (an X keysym).
+    void key(unsigned long keysym);
     // What the view's window shows now.
     bool capture(Picture& picture) const;
 

@@ -19,7 +19,9 @@
 #include "pluginterfaces/vst/ivstplugview.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -32,6 +34,7 @@ namespace {
 // Places in the editor's layout (ui.xml): the threshold knob's centre, the mode button's, and a
 // spot on the bare background between the panels.
 constexpr int kKnobX = 174, kKnobY = 310;
+constexpr int kValueTextX = 174, kValueTextY = 343;
 constexpr int kModeX = 743, kModeY = 235;
 constexpr int kBareX = 4, kBareY = 262;
 constexpr int kWidth = 789;
@@ -94,11 +97,12 @@ protected:
         window->release(kModeX, kModeY);
         ASSERT_TRUE(loop->runUntil([&] { return height() != before; }, kTimeoutMs));
     }
-    bool editEnded(ParamID id) {
+    bool editEnded(ParamID id) { return count(EditRecorder::Edit::kEnd, id) > 0; }
+    int count(EditRecorder::Edit::Kind kind, ParamID id) {
+        int n = 0;
         for (const EditRecorder::Edit& e : session->edits->edits)
-            if (e.kind == EditRecorder::Edit::kEnd && e.id == id)
-                return true;
-        return false;
+            n += e.kind == kind && e.id == id;
+        return n;
     }
 
     viewtest::XvfbServer server;
@@ -263,4 +267,52 @@ TEST_F(ViewHostTest, OpensAHundredTimesWithTheSameEditorAndClosingMidDragEndsThe
     EXPECT_EQ(session->controller->getParamNormalized(kDynThresh), value);
     EXPECT_EQ(loop->timerCount(), 0u);
     EXPECT_EQ(loop->eventHandlerCount(), 0u);
+
+    // The host terminated the effect and dropped every other reference: the view still works.
+    session->controller->setComponentHandler(nullptr);
+    session->component->terminate();
+    session->controller = nullptr;
+    session->component = nullptr;
+    ASSERT_EQ(window->attach(view), kResultOk);
+    settled();
+    switchMode();
+    FUnknownPtr<IParameterFinder> finder(view);
+    ParamID found = 0;
+    EXPECT_EQ(finder->findParameter(kKnobX, kKnobY, found), kResultOk);
+    window->hover(kKnobX, kKnobY);
+    loop->runFor(50);
+    EXPECT_EQ(view->onWheel(-1.0f), kResultTrue);
+    EXPECT_EQ(window->detach(), kResultOk);
+    view = nullptr;
+}
+
+TEST_F(ViewHostTest, TypedTextReachesTheEntryAndClosingMidEntryEndsItsGesture) {
+    IPtr<IPlugView> view = session->createView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(window->attach(view), kResultOk);
+    settled();
+
+    // A double click opens the threshold's text entry; what is typed there sets it.
+    window->doubleClick(kValueTextX, kValueTextY);
+    loop->runFor(100);
+    for (int i = 0; i < 16; ++i)
+        window->key(XK_BackSpace);
+    for (KeySym k : {XK_minus, XK_2, XK_0, XK_Return})
+        window->key(k);
+    const double typed = 60.0 / 104.0; // -20 dB on the -80..24 dB scale
+    ASSERT_TRUE(loop->runUntil(
+        [&] { return std::abs(session->controller->getParamNormalized(kDynThresh) - typed) < 1e-6; }, kTimeoutMs));
+    loop->runFor(50);
+    EXPECT_EQ(count(EditRecorder::Edit::kBegin, kDynThresh), count(EditRecorder::Edit::kEnd, kDynThresh));
+
+    // Opened again and the view closed while it is open: the host hears its gesture end.
+    const int endsBefore = count(EditRecorder::Edit::kEnd, kDynThresh);
+    window->doubleClick(kValueTextX, kValueTextY);
+    ASSERT_TRUE(loop->runUntil(
+        [&] { return count(EditRecorder::Edit::kBegin, kDynThresh) > count(EditRecorder::Edit::kEnd, kDynThresh); },
+        kTimeoutMs));
+    ASSERT_EQ(window->detach(), kResultOk);
+    EXPECT_GT(count(EditRecorder::Edit::kEnd, kDynThresh), endsBefore);
+    EXPECT_EQ(count(EditRecorder::Edit::kBegin, kDynThresh), count(EditRecorder::Edit::kEnd, kDynThresh));
+    EXPECT_NEAR(session->controller->getParamNormalized(kDynThresh), typed, 1e-6);
 }
