@@ -5,13 +5,16 @@
 #include "platform/vst2/aeff_gui_editor.h"
 #include "platform/vst3/host_application.h"
 #include "tests/adapters/vst3/support/fake_effect.h"
+#include "tests/adapters/vst3/support/run_loop_host.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstplugview.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -37,15 +40,21 @@ private:
     bool* deleted;
 };
 
-// A host frame that resizes nothing and offers no run loop.
+// A host frame that resizes nothing; it offers the run loop of `loop` when given one.
 class BareFrame : public IPlugFrame {
 public:
+    explicit BareFrame(FUnknown* loop = nullptr) : loop(loop) {}
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        if (loop && tallowmere::vst3::queryInterfaces<IPlugFrame>(this, iid, obj) != kResultOk)
+            return loop->queryInterface(iid, obj);
         return tallowmere::vst3::queryInterfaces<IPlugFrame>(this, iid, obj);
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
     tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultTrue; }
+
+private:
+    FUnknown* loop;
 };
 
 #if defined(_WIN32)
@@ -131,5 +140,29 @@ TEST(VST3WrapEditorView, AHostWithoutARunLoopGetsNoEditor) {
     EXPECT_FALSE(editor->isOpen());
     view->setFrame(nullptr);
     instance.wrap->terminate();
+}
+
+TEST(VST3WrapEditorView, WithoutAnXServerTheViewRefusesAndLeavesTheRunLoopAsItWas) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", "unix:59999", 1); // no server answers there
+    {
+        Instance instance;
+        bool deleted = false;
+        auto* editor = new CountingEditor(instance.effect, &deleted);
+        IPtr<IPlugView> view = owned(instance.wrap->createView("editor"));
+        IPtr<RunLoopHost> loop = owned(new RunLoopHost);
+        BareFrame frame(static_cast<Linux::IRunLoop*>(loop.get()));
+        view->setFrame(&frame);
+        EXPECT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(0x400001)), kNative), kResultFalse);
+        EXPECT_EQ(editor->opens, 0);
+        EXPECT_EQ(loop->timerCount(), 0u);
+        view->setFrame(nullptr);
+        instance.wrap->terminate();
+    }
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 #endif
