@@ -316,3 +316,29 @@ TEST_F(ViewHostTest, TypedTextReachesTheEntryAndClosingMidEntryEndsItsGesture) {
     EXPECT_EQ(count(EditRecorder::Edit::kBegin, kDynThresh), count(EditRecorder::Edit::kEnd, kDynThresh));
     EXPECT_NEAR(session->controller->getParamNormalized(kDynThresh), typed, 1e-6);
 }
+
+TEST_F(ViewHostTest, TwoInstancesShowTheirEditorsAtOnceAndOneStaysLiveWhenTheOtherCloses) {
+    std::string error;
+    std::unique_ptr<ViewHostSession> second = ViewHostSession::open(TALLOWMERE_VST3_BUNDLE, error);
+    ASSERT_TRUE(second) << error;
+    IPtr<ViewHostWindow> secondWindow = owned(new ViewHostWindow(display, loop));
+    IPtr<IPlugView> view = session->createView();
+    IPtr<IPlugView> secondView = second->createView();
+    ASSERT_TRUE(view && secondView);
+    ASSERT_EQ(window->attach(view), kResultOk);
+    ASSERT_EQ(secondWindow->attach(secondView), kResultOk);
+    settled();
+
+    // The first closes; the second still gets its events and follows its size.
+    ASSERT_EQ(window->detach(), kResultOk);
+    int width = 0, before = 0, after = 0;
+    ASSERT_TRUE(secondWindow->size(width, before));
+    secondWindow->press(kModeX, kModeY);
+    secondWindow->release(kModeX, kModeY);
+    EXPECT_TRUE(loop->runUntil([&] { return secondWindow->size(width, after) && after != before; }, kTimeoutMs));
+    ASSERT_EQ(secondWindow->detach(), kResultOk);
+    EXPECT_EQ(loop->timerCount(), 0u);
+    EXPECT_EQ(loop->eventHandlerCount(), 0u);
+    secondView = nullptr;
+    secondWindow = nullptr;
+}
