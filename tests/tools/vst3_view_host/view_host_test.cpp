@@ -185,11 +185,16 @@ TEST_F(ViewHostTest, KnobDragWheelAndViewModeReachTheHostAndThePictureIsTheHeadl
     // The host's wheel goes to the control under the pointer; over the bare background nothing
     // takes it.
     window->hover(kKnobX, kKnobY);
-    loop->runUntil([&] { return false; }, 100);
+    loop->runFor(100);
     EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
-    EXPECT_GT(session->controller->getParamNormalized(kDynThresh), dragged);
+    const double wheeled = session->controller->getParamNormalized(kDynThresh);
+    EXPECT_GT(wheeled, dragged);
+    // A wheel turn the server delivers to the window goes the same way.
+    window->wheel(kKnobX, kKnobY, 1);
+    EXPECT_TRUE(
+        loop->runUntil([&] { return session->controller->getParamNormalized(kDynThresh) > wheeled; }, kTimeoutMs));
     window->hover(kBareX, kBareY);
-    loop->runUntil([&] { return false; }, 100);
+    loop->runFor(100);
     EXPECT_EQ(view->onWheel(1.0f), kResultFalse);
 
     // The mode button: the host's window takes the other height and comes back.
