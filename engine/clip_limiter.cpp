@@ -1,9 +1,7 @@
 #include "engine/clip_limiter.h"
 
-#include "engine/cascaded_average.h"
 #include "engine/detector_channel.h"
 #include "engine/dsp_math.h"
-#include "engine/hold_cascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,77 +45,79 @@ void ClipLimiter::setRate(double rate) {
 }
 
 void ClipLimiter::reset() {
-    std::fill(std::begin(holdCascade), std::end(holdCascade), 0.0);
-    holdPos = 0;
-    std::fill(std::begin(firRing1), std::end(firRing1), 0.0);
-    std::fill(std::begin(firRing2), std::end(firRing2), 0.0);
-    firSum1 = firSum2 = 0.0;
-    firPos1 = firPos2 = 0;
+    hold.clear();
+    smoothing.restart(0.0, clipWindowActive);
     for (auto& ring : clipDelayRings)
         std::fill(std::begin(ring), std::end(ring), 0.0);
     clipDelayPos = 0;
     clipGain = clipGainState = 1.0;
 }
 
-void ClipLimiter::rebuildSmoothing(int w) {
-    clipWindowActive = w;
-    rebuildCascadedAverage(firRing1, firRing2, firPos1, firPos2, kRingMask, w, firSum1, firSum2);
-}
-
 void ClipLimiter::process(double* const* buffers, int frames, int channels) {
-    if (channels > 1)
-        run<true>(buffers, frames);
-    else
-        run<false>(buffers, frames);
+    beginBlock();
+    for (int start = 0; start < frames; start += kChunk) {
+        const int n = std::min(kChunk, frames - start);
+        double* const chunk[2] = {buffers[0] + start, channels > 1 ? buffers[1] + start : nullptr};
+        double peaks[kChunk], scratch[kChunk];
+        if (channels > 1) {
+            delayAndPeaks<true>(chunk, peaks, n);
+            hold.process(peaks, scratch, n);
+            gains<true>(peaks, n);
+            applyDelayed<true>(chunk, peaks, n);
+        } else {
+            delayAndPeaks<false>(chunk, peaks, n);
+            hold.process(peaks, scratch, n);
+            gains<false>(peaks, n);
+            applyDelayed<false>(chunk, peaks, n);
+        }
+        clipDelayPos = (clipDelayPos + n) & kRingMask;
+    }
 }
 
+// The window a block runs with, taken at its start.
+void ClipLimiter::beginBlock() {
+    hold.beginBlock(holdSize, holdLevels, holdOffset);
+    if (clipWindow != clipWindowActive) {
+        clipWindowActive = clipWindow;
+        smoothing.rebuild(clipWindow);
+    }
+}
+
+// The input into the delay rings, and the peak of each frame over the channels.
 template <bool Stereo>
-void ClipLimiter::run(double* const* buffers, int frames) {
-    clearJoiningHoldLevels(holdCascade, blockHoldLevels, holdLevels);
-    blockHoldSize = holdSize;
-    blockHoldLevels = holdLevels;
-    blockHoldOffset = holdOffset;
-    if (clipWindow != clipWindowActive)
-        rebuildSmoothing(clipWindow);
-
-    // Settings and states in locals: the buffers could alias any double of the object as far
-    // as the compiler knows.
-    const int levels = blockHoldLevels, offset = blockHoldOffset, holdMask = blockHoldSize - 1;
-    const int w = clipWindowActive;
-    const bool smoothing = w > 3;
-    const int lag1 = 3 * w / 4, lag2 = w / 4;
-    const double scale1 = smoothing ? 4.0 / (3.0 * w) : 0.0;
-    const double scale2 = smoothing ? 4.0 / w : 0.0;
-    const double inputGain = clipInputGain, outputGain = clipOutputGain;
-    const double softness = clipSoftness, release = clipReleaseCoeff;
-    double state = clipGainState, gain = clipGain, sum1 = firSum1, sum2 = firSum2;
-    int hold = holdPos, pos1 = firPos1, pos2 = firPos2, delayPos = clipDelayPos;
-    double* const ch1 = buffers[0];
-    double* const ch2 = Stereo ? buffers[1] : nullptr;
-    double* const ring1 = clipDelayRings[0];
-    double* const ring2 = clipDelayRings[1];
-
-    for (int i = 0; i < frames; ++i) {
+void ClipLimiter::delayAndPeaks(double* const* buffers, double* peaks, int n) {
+    const double* const ch1 = buffers[0];
+    const double* const ch2 = buffers[1];
+    writeRing(ch1, clipDelayRings[0], kRingMask, clipDelayPos, n);
+    if constexpr (Stereo)
+        writeRing(ch2, clipDelayRings[1], kRingMask, clipDelayPos, n);
+    for (int i = 0; i < n; ++i) {
         double peak = std::fabs(ch1[i]);
         if constexpr (Stereo)
             peak = std::max(peak, std::fabs(ch2[i]));
+        peaks[i] = peak;
+    }
+}
 
-        // Running maximum over the window: level j of the cascade keeps maxima over 2^j
-        // samples; the last level reads at the offset that trims the span to W.
-        for (int j = 0; j < levels; ++j) {
-            const int mask = (1 << j) - 1; // also where level j starts in the cascade
-            double* level = holdCascade + mask;
-            const int write = hold & mask;
-            const int read = j == levels - 1 ? (hold + offset) & mask : write;
-            const double older = level[read];
-            level[write] = peak;
-            peak = std::max(peak, older);
-        }
-        hold = (hold + 1) & holdMask;
-        // The sample leaving the delay now is W old, one more than the hold spans: its own
-        // peak must be in the gain it meets, or a fast release lets it out unlimited.
-        const int read = (delayPos - w) & kRingMask;
+// The held peaks (over the last W frames) to smoothed gains, in place.
+template <bool Stereo>
+void ClipLimiter::gains(double* peaks, int n) {
+    // Settings and states in locals: the buffers could alias any double of the object as far
+    // as the compiler knows.
+    const int w = clipWindowActive;
+    const bool smoothed = CascadedAverage::smooths(w);
+    const double inputGain = clipInputGain, softness = clipSoftness, release = clipReleaseCoeff;
+    const double* const ring1 = clipDelayRings[0];
+    const double* const ring2 = clipDelayRings[1];
+    CascadedAverage::Pass average = smoothing.begin(w);
+    double state = clipGainState, gain = clipGain;
+    const int delayPos = clipDelayPos;
+    for (int i = 0; i < n; ++i) {
+        double peak = peaks[i];
+        // The frame leaving the delay now is W old, one more than the hold spans: its own peak
+        // must be in the gain it meets, or a fast release lets it out unlimited.
         if (w > 0) {
+            const int read = (delayPos + i - w) & kRingMask;
             peak = std::max(peak, std::fabs(ring1[read]));
             if constexpr (Stereo)
                 peak = std::max(peak, std::fabs(ring2[read]));
@@ -135,38 +135,29 @@ void ClipLimiter::run(double* const* buffers, int frames) {
         state = target < state ? target : state + release * (target - state);
         state = flushDenormal(state);
 
-        double g = state;
-        if (smoothing) {
-            sum1 = flushDenormal(sum1 + state - firRing1[(pos1 - lag1) & kRingMask]);
-            firRing1[pos1] = state;
-            const double t = sum1 * scale1;
-            sum2 = flushDenormal(sum2 + t - firRing2[(pos2 - lag2) & kRingMask]);
-            firRing2[pos2] = t;
-            g = sum2 * scale2;
+        if (smoothed) {
+            gain = average.step(state);
         } else {
             // Keeps the history current, so a window change starts from the present gain.
-            firRing1[pos1] = state;
+            average.record(state);
+            gain = state;
         }
-        pos1 = (pos1 + 1) & kRingMask;
-        pos2 = (pos2 + 1) & kRingMask;
-        gain = g;
-
-        const double out = g * outputGain;
-        ring1[delayPos] = ch1[i];
-        ch1[i] = out * ring1[read];
-        if constexpr (Stereo) {
-            ring2[delayPos] = ch2[i];
-            ch2[i] = out * ring2[read];
-        }
-        delayPos = (delayPos + 1) & kRingMask;
+        peaks[i] = gain;
     }
-
+    smoothing.end(average);
     clipGainState = state;
     clipGain = gain;
-    firSum1 = sum1;
-    firSum2 = sum2;
-    holdPos = hold;
-    firPos1 = pos1;
-    firPos2 = pos2;
-    clipDelayPos = delayPos;
+}
+
+// The delayed frames times the gains and the output gain, in place.
+template <bool Stereo>
+void ClipLimiter::applyDelayed(double* const* buffers, const double* gains, int n) {
+    const int w = clipWindowActive, delayPos = clipDelayPos;
+    const double outputGain = clipOutputGain;
+    for (int c = 0; c < (Stereo ? 2 : 1); ++c) {
+        double* const ch = buffers[c];
+        const double* const ring = clipDelayRings[c];
+        for (int i = 0; i < n; ++i)
+            ch[i] = gains[i] * outputGain * ring[(delayPos + i - w) & kRingMask];
+    }
 }

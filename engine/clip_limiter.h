@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/cascaded_average.h"
+#include "engine/hold_cascade.h"
+
 // Look-ahead clip limiter: one gain for all channels, held over a window of W samples and
 // smoothed over about W more, applied to the signal delayed by W, so that the gain has reached a
 // peak's reduction when the peak comes out.
@@ -9,9 +12,8 @@
 
 class ClipLimiter {
 public:
-    static constexpr int kMaxWindow = 4096;    // largest window W in samples
-    static constexpr int kHoldCapacity = 4096; // hold levels of 1, 2, 4 ... 2048 entries
-    static constexpr int kRingSize = 8192;     // smoothing and delay rings
+    static constexpr int kMaxWindow = HoldCascade::kCapacity; // largest window W in samples
+    static constexpr int kRingSize = 8192;                    // delay rings
     static constexpr int kRingMask = kRingSize - 1;
 
     ClipLimiter();
@@ -30,16 +32,13 @@ public:
     // Limits buffers[0 .. channels-1] in place (frames samples each).
     void process(double* const* buffers, int frames, int channels);
 
-    // --- hold (running maximum over the window) ---
-    int holdPos = 0;
+    // --- hold (running maximum over the window): W as the power of two not below it, its
+    // logarithm and their difference ---
     int holdSize = 1, holdLevels = 0, holdOffset = 1;
-    int blockHoldSize = 1, blockHoldLevels = 0, blockHoldOffset = 1;
 
     // --- smoothing: two cascaded moving averages of 3W/4 and W/4 ---
-    double firSum1 = 0.0, firSum2 = 0.0;
-    int clipWindowActive = 0; // window the rings were rebuilt for
+    int clipWindowActive = 0; // window the averages were rebuilt for
     int clipWindow = 0;       // requested window W
-    int firPos1 = 0, firPos2 = 0;
     int clipDelayPos = 0;
 
     double clipReleaseMs = 250.0;
@@ -50,13 +49,17 @@ public:
     bool clipEnabled = false, clipPost = false;
 
     // Rings last: the per-sample scalars above stay together.
-    double holdCascade[kHoldCapacity];
-    double firRing1[kRingSize];
-    double firRing2[kRingSize];
+    HoldCascade hold;
+    CascadedAverage smoothing;
     double clipDelayRings[2][kRingSize];
 
 private:
-    void rebuildSmoothing(int w);
+    static constexpr int kChunk = 64;
+    void beginBlock();
     template <bool Stereo>
-    void run(double* const* buffers, int frames);
+    void delayAndPeaks(double* const* buffers, double* peaks, int n);
+    template <bool Stereo>
+    void gains(double* peaks, int n);
+    template <bool Stereo>
+    void applyDelayed(double* const* buffers, const double* gains, int n);
 };

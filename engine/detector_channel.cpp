@@ -3,17 +3,13 @@
 #include "engine/cascaded_average.h"
 #include "engine/dsp_math.h"
 #include "engine/fast_math.h"
-#include "engine/hold_cascade.h"
+#include "engine/pair_loop.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
-#include <iterator>
 #include <limits>
 #include <numbers>
 #include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -43,45 +39,16 @@ int samplesFor(double rate, double ms, int limit) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pairs of samples. The passes of the chain that have no recursion work on two samples at a
-// time; the odd last sample of a chunk goes through the same code in both lanes.
+// The passes of the chain that have no recursion work on pairs of samples.
 
 using tallowmere::fastmath::Double2;
 using tallowmere::fastmath::Int2;
 using tallowmere::fastmath::laneMax;
 using tallowmere::fastmath::laneMin;
-
-[[gnu::always_inline]] inline Double2 splat(double v) { return Double2{v, v}; }
-[[gnu::always_inline]] inline Int2 bitsOf(Double2 v) { return std::bit_cast<Int2>(v); }
-[[gnu::always_inline]] inline Double2 fromBits(Int2 v) { return std::bit_cast<Double2>(v); }
-
-struct TwoLanes {
-    static Double2 load(const double* p) {
-        Double2 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void store(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
-};
-
-struct OneLane {
-    static Double2 load(const double* p) { return splat(*p); }
-    static void store(double* p, Double2 v) { *p = v[0]; }
-};
-
-// body(i, lanes) for i = 0, 2, 4, ... below n; lanes loads and stores samples i and i + 1, or
-// only i when it is the last. Two pairs a round: the bodies are long chains of dependent
-// operations (a logarithm, an exponential), and interleaving two of them nearly halves the
-// time a pair takes.
-template <class Body>
-[[gnu::always_inline]] inline void forPairs(int n, Body body) {
-    int i = 0;
-#pragma GCC unroll 2
-    for (; i + 2 <= n; i += 2)
-        body(i, TwoLanes{});
-    if (i < n)
-        body(i, OneLane{});
-}
+using tallowmere::pairs::bitsOf;
+using tallowmere::pairs::forPairs;
+using tallowmere::pairs::fromBits;
+using tallowmere::pairs::splat;
 
 // ---------------------------------------------------------------------------------------------
 // Static curve
@@ -190,16 +157,6 @@ struct SmootherStates {
     double p, q, s;
 };
 
-// The denormal flush of a recursive state. Adding and taking away the guard changes nothing
-// from a magnitude of 2^-46 up (the guard is below half a unit in the last place there), so
-// only smaller values go through it: the test runs beside the recursion, where the two
-// additions would double the latency of every step.
-[[gnu::always_inline]] inline double flushState(double v) {
-    if (std::fabs(v) >= 0x1p-46) [[likely]]
-        return v;
-    return flushDenormal(v);
-}
-
 // One-pole step of s toward y at k, s + k*(y - s), written so that only one multiply and
 // one add depend on the previous state: these states are the recursive part of the chain.
 [[gnu::always_inline]] inline double moveToward(double s, double y, double k) { return s * (1.0 - k) + k * y; }
@@ -250,11 +207,11 @@ template <class S>
             q = std::max(moveToward(q, target, k.release, k.releaseKeep), y - newS);
             s = newS;
         }
-        s = flushState(s);
+        s = flushDenormalFast(s);
     } else {
         q = y >= q ? y : std::max(y, moveToward(q, releaseTarget(y, releaseType), k.release, k.releaseKeep));
     }
-    q = flushState(q);
+    q = flushDenormalFast(q);
     return q + s;
 }
 
@@ -267,7 +224,7 @@ template <class S>
         if (p > y)
             p = moveToward(p, y, shape.attackType, shape.attackTypeKeep);
     }
-    p = flushState(p);
+    p = flushDenormalFast(p);
 }
 
 // The attack/release element; see DetectorChannel::smooth.
@@ -282,9 +239,9 @@ template <class S>
             double q = st.q + k.attack * (x - st.q - s);
             if constexpr (S::attackType)
                 q -= k.release * shape.attackType * st.q;
-            st.q = flushState(q);
+            st.q = flushDenormalFast(q);
             if constexpr (S::slow)
-                st.s = flushState(s);
+                st.s = flushDenormalFast(s);
         } else {
             releaseStage<S>(x, st.q, st.s, k, shape.releaseType);
         }
@@ -341,10 +298,7 @@ constexpr int kChunk = 64;
 
 // Everything a block reads from the channel's settings, taken once at its start.
 struct BlockSettings {
-    int holdLevels, holdOffset, holdMask;
-    int firLag1, firLag2;
     bool firOn;
-    double firScale1, firScale2;
     SmootherShape shape;
     bool slowStage; // automatic release in use, or its slow state still to settle to 0
     DomainCoeffs levelK, gainK;
@@ -363,15 +317,7 @@ struct BlockSettings {
 
 BlockSettings blockSettings(const DetectorChannel& ch) {
     BlockSettings b;
-    b.holdLevels = ch.blockHoldLevels;
-    b.holdOffset = ch.blockHoldOffset;
-    b.holdMask = ch.blockHoldSize - 1;
-    const int firN = ch.firLengthActive;
-    b.firOn = firN > 3;
-    b.firLag1 = 3 * firN / 4;
-    b.firLag2 = firN / 4;
-    b.firScale1 = b.firOn ? 4.0 / (3.0 * firN) : 0.0;
-    b.firScale2 = b.firOn ? 4.0 / firN : 0.0;
+    b.firOn = CascadedAverage::smooths(ch.firLengthActive);
     b.shape = shapeOf(ch);
     b.levelK = domainCoeffs(ch.attackCoeffScaled, ch.releaseCoeffScaled, ch.autoReleaseLongCoeff, ch.autoReleaseScale);
     b.gainK = domainCoeffs(ch.attackCoeff, ch.releaseCoeff, ch.autoReleaseLongCoeff, ch.autoReleaseScale);
@@ -431,12 +377,12 @@ void followers(const BlockSettings& b, const double* a, ChunkBuffers& buf, doubl
         const double x = a[i];
         // Instant rise, one-pole fall: the fall never undershoots x, so the larger of the two
         // is the follower.
-        peak = flushState(std::max(x, moveToward(peak, x, peakK)));
+        peak = flushDenormalFast(std::max(x, moveToward(peak, x, peakK)));
         // Both steps are worked out, so that the choice does not wait for the comparison.
         const double rising = attack * attackKeep + attackK * x;
         const double falling = attack * peakKeep + peakK * x;
-        attack = flushState(x > attack ? rising : falling);
-        sustain = flushState(std::max(x, moveToward(sustain, x, sustainK)));
+        attack = flushDenormalFast(x > attack ? rising : falling);
+        sustain = flushDenormalFast(std::max(x, moveToward(sustain, x, sustainK)));
         buf.peakEnv[i] = peak;
         buf.attackEnv[i] = attack;
         buf.sustainEnv[i] = sustain;
@@ -450,51 +396,10 @@ void followers(const BlockSettings& b, const double* a, ChunkBuffers& buf, doubl
 void rmsLevels(double* level, double& meanSquare, double k, int n) {
     double ms = meanSquare;
     for (int i = 0; i < n; ++i) {
-        ms = flushState(moveToward(ms, level[i] * level[i], k));
+        ms = flushDenormalFast(moveToward(ms, level[i] * level[i], k));
         level[i] = std::sqrt(ms);
     }
     meanSquare = ms;
-}
-
-// count values of a ring of mask + 1 entries from slot start on (mod its size) to dst, and back.
-void readRing(const double* ring, int mask, int start, double* dst, int count) {
-    const int at = start & mask, first = std::min(count, mask + 1 - at);
-    std::copy_n(ring + at, first, dst);
-    std::copy_n(ring, count - first, dst + first);
-}
-
-void writeRing(const double* src, double* ring, int mask, int start, int count) {
-    const int at = start & mask, first = std::min(count, mask + 1 - at);
-    std::copy_n(src, first, ring + at);
-    std::copy_n(src + first, count - first, ring);
-}
-
-// Running maximum over the hold length, in place (scratch: room for n more values). Level j of
-// the cascade keeps the last 2^j values that entered it, the one of sample k at slot k mod 2^j,
-// and passes on the larger of its input and the input 2^j samples before: the maximum over
-// 2^(j+1) samples. The last level looks back by less (its read offset), which trims the span
-// to the hold length. Worked level by level over the chunk, the look-backs are plain copies
-// and the maxima run on pairs.
-void runningMaximum(const BlockSettings& b, double* level, double* scratch, double* cascade, int& holdPos, int n) {
-    const int levels = b.holdLevels, pos = holdPos;
-    double* in = level;
-    double* out = scratch;
-    for (int j = 0; j < levels; ++j) {
-        const int size = 1 << j, mask = size - 1;
-        double* const ring = cascade + mask; // the levels lie one after the other
-        const int back = j == levels - 1 ? size - (b.holdOffset & mask) : size;
-        // The inputs `back` samples before: from the ring, then from this chunk.
-        const int fromRing = std::min(back, n);
-        readRing(ring, mask, pos - back, out, fromRing);
-        std::copy_n(in, n - fromRing, out + fromRing);
-        forPairs(n, [&](int i, auto lanes) { lanes.store(out + i, laneMax(lanes.load(out + i), lanes.load(in + i))); });
-        const int kept = std::min(size, n);
-        writeRing(in + n - kept, ring, mask, pos + n - kept, kept);
-        std::swap(in, out);
-    }
-    if (in != level)
-        std::copy_n(in, n, level);
-    holdPos = (pos + n) & b.holdMask;
 }
 
 // Level-domain smoothing (kSmooth), then the level relative to the threshold; with hysteresis
@@ -590,47 +495,34 @@ void toLinear(double* chain, int n) {
 }
 
 // FIR smoothing: two cascaded moving averages of the gains, then the VCA smoothing, into out.
-void firAndVca(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out, int n) {
-    constexpr int kMask = DetectorChannel::kFirMask;
-    const int lag1 = b.firLag1, lag2 = b.firLag2;
-    const double scale1 = b.firScale1, scale2 = b.firScale2, vcaK = b.vcaK;
-    double* const ring1 = ch.firRing1;
-    double* const ring2 = ch.firRing2;
-    double sum1 = ch.firSum1, sum2 = ch.firSum2, vca = ch.vcaState;
-    int pos1 = ch.firPos1, pos2 = ch.firPos2;
+void firAndVca(const BlockSettings& b, CascadedAverage& average, int length, double& vcaState, const double* gain,
+               double* out, int n) {
+    CascadedAverage::Pass fir = average.begin(length);
+    const double vcaK = b.vcaK;
+    double vca = vcaState;
     for (int i = 0; i < n; ++i) {
-        sum1 = flushState(sum1 + gain[i] - ring1[(pos1 - lag1) & kMask]);
-        ring1[pos1] = gain[i];
-        const double t = sum1 * scale1;
-        sum2 = flushState(sum2 + t - ring2[(pos2 - lag2) & kMask]);
-        ring2[pos2] = t;
-        vca = flushState(moveToward(vca, sum2 * scale2, vcaK));
+        vca = flushDenormalFast(moveToward(vca, fir.step(gain[i]), vcaK));
         out[i] = vca;
-        pos1 = (pos1 + 1) & kMask;
-        pos2 = (pos2 + 1) & kMask;
     }
-    ch.firSum1 = sum1;
-    ch.firSum2 = sum2;
-    ch.vcaState = vca;
-    ch.firPos1 = pos1;
-    ch.firPos2 = pos2;
+    average.end(fir);
+    vcaState = vca;
 }
 
-// Without FIR smoothing: the gains go into the first ring all the same (switching the
-// smoothing on then starts from the present gain rather than from whatever the ring held),
-// then the VCA smoothing into out.
-void vcaOnly(const BlockSettings& b, DetectorChannel& ch, const double* gain, double* out, int n) {
-    constexpr int kMask = DetectorChannel::kFirMask;
-    writeRing(gain, ch.firRing1, kMask, ch.firPos1, n);
-    ch.firPos1 = (ch.firPos1 + n) & kMask;
-    ch.firPos2 = (ch.firPos2 + n) & kMask;
+// Without FIR smoothing: the gains go into the average's history all the same (switching the
+// smoothing on then starts from the present gain rather than from whatever it held), then the
+// VCA smoothing into out.
+void vcaOnly(const BlockSettings& b, CascadedAverage& average, int length, double& vcaState, const double* gain,
+             double* out, int n) {
+    CascadedAverage::Pass fir = average.begin(length);
+    fir.record(gain, n);
+    average.end(fir);
     const double vcaK = b.vcaK;
-    double vca = ch.vcaState;
+    double vca = vcaState;
     for (int i = 0; i < n; ++i) {
-        vca = flushState(moveToward(vca, gain[i], vcaK));
+        vca = flushDenormalFast(moveToward(vca, gain[i], vcaK));
         out[i] = vca;
     }
-    ch.vcaState = vca;
+    vcaState = vca;
 }
 
 // The transient shaper's factor vs^sustainPower * va^attackPower on the output, in place.
@@ -759,25 +651,15 @@ void DetectorChannel::updateTiming(const DetectorSettings& s, double rate) {
 }
 
 void DetectorChannel::reset() {
-    std::fill(std::begin(holdCascade), std::end(holdCascade), 0.0);
-    holdPos = 0;
+    hold.clear();
     // A history of unity gain: after a reset the FIR smoothing has nothing to fade in from.
-    std::fill(std::begin(firRing1), std::end(firRing1), 1.0);
-    std::fill(std::begin(firRing2), std::end(firRing2), 1.0);
-    firPos1 = 0;
-    firPos2 = 0;
-    rebuildFir(firLengthActive);
+    firAverage.restart(1.0, firLengthActive);
     levelSmooth = levelFast = levelSlow = 0.0;
     gainSmooth = gainFast = gainSlow = 0.0;
     meanSquare = 0.0;
     vcaState = 1.0;
     tsAttackEnv = tsSustainEnv = tsPeakEnv = 0.0;
     wasAbove = false;
-}
-
-void DetectorChannel::rebuildFir(int n) {
-    firLengthActive = n;
-    rebuildCascadedAverage(firRing1, firRing2, firPos1, firPos2, kFirMask, n, firSum1, firSum2);
 }
 
 double DetectorChannel::getTransferLevel(double inputDb) const {
@@ -821,91 +703,110 @@ void DetectorChannel::getTimeResponse(double* out, int count) const {
     }
 }
 
+// A block's settings and the states its passes carry from chunk to chunk (in locals: the key
+// buffer could alias any double of the channel as far as the compiler knows).
+struct DetectorChannel::Block {
+    BlockSettings settings;
+    SmootherStates levelStates, gainStates;
+    bool above;
+    double lastRelativeLevel = 0.0;
+    // Where the level smoothing goes, and what the static curve then starts from.
+    bool levelPass;
+    CurveInput curveInput;
+    ChunkBuffers buf;
+};
+
 void DetectorChannel::process(double* key, int count) {
-    clearJoiningHoldLevels(holdCascade, blockHoldLevels, holdLevels);
-    blockHoldSize = holdSize;
-    blockHoldLevels = holdLevels;
-    blockHoldOffset = holdOffset;
-    if (firLength != firLengthActive)
-        rebuildFir(firLength);
+    beginBlock();
+    if (count <= 0)
+        return;
+    Block block;
+    block.settings = blockSettings(*this);
+    block.levelStates = {levelSmooth, levelFast, levelSlow};
+    block.gainStates = {gainSmooth, gainFast, gainSlow};
+    block.above = wasAbove;
+    const BlockSettings& b = block.settings;
+    block.levelPass = !b.levelSmoothingUnused || b.hysteresisOn;
+    block.curveInput = b.hysteresisOn    ? CurveInput::kDbOverThreshold
+                       : block.levelPass ? CurveInput::kRelativeLevel
+                                         : CurveInput::kLevel;
+    for (int start = 0; start < count; start += kChunk)
+        runChunk(block, key + start, std::min(kChunk, count - start));
+    endBlock(block);
+}
+
+// The settings a block reads only at its start.
+void DetectorChannel::beginBlock() {
+    hold.beginBlock(holdSize, holdLevels, holdOffset);
+    if (firLength != firLengthActive) {
+        firLengthActive = firLength;
+        firAverage.rebuild(firLength);
+    }
     // The shaper's followers stand still while it is off; switched on again it starts from rest,
     // not from the envelopes of back then (a slow sustain envelope would boost for seconds).
     if (tsEnabled && !tsRan)
         tsAttackEnv = tsSustainEnv = tsPeakEnv = 0.0;
     tsRan = tsEnabled;
-    if (count <= 0)
-        return;
+}
 
-    const BlockSettings b = blockSettings(*this);
-    // Each pass keeps the states it works on in locals for its loop (the key buffer could alias
-    // any double of the channel as far as the compiler knows).
-    SmootherStates levelStates{levelSmooth, levelFast, levelSlow};
-    SmootherStates gainStates{gainSmooth, gainFast, gainSlow};
-    bool above = wasAbove;
-    double lastRelativeLevel = 0.0;
+// The whole chain over one chunk of n key samples, turned into gains in place.
+void DetectorChannel::runChunk(Block& block, double* out, int n) {
+    const BlockSettings& b = block.settings;
+    ChunkBuffers& buf = block.buf;
+    keyMagnitudes(out, buf.level, n);
+    if (b.shaperOn)
+        followers(b, buf.level, buf, tsPeakEnv, tsAttackEnv, tsSustainEnv, n);
+    if (b.peakLevel) // what the average gives with coefficient 1
+        meanSquare = buf.level[n - 1] * buf.level[n - 1];
+    else
+        rmsLevels(buf.level, meanSquare, b.rmsK, n);
+    if (hold.active())
+        hold.process(buf.level, buf.chain, n);
 
-    // Where the level smoothing goes, and what the static curve then starts from.
-    const bool levelPass = !b.levelSmoothingUnused || b.hysteresisOn;
-    const CurveInput curveInput = b.hysteresisOn ? CurveInput::kDbOverThreshold
-                                  : levelPass    ? CurveInput::kRelativeLevel
-                                                 : CurveInput::kLevel;
-
-    ChunkBuffers buf;
-    for (int start = 0; start < count; start += kChunk) {
-        const int n = std::min(kChunk, count - start);
-        double* const out = key + start;
-
-        keyMagnitudes(out, buf.level, n);
-        if (b.shaperOn)
-            followers(b, buf.level, buf, tsPeakEnv, tsAttackEnv, tsSustainEnv, n);
-        if (b.peakLevel) // what the average gives with coefficient 1
-            meanSquare = buf.level[n - 1] * buf.level[n - 1];
-        else
-            rmsLevels(buf.level, meanSquare, b.rmsK, n);
-        if (b.holdLevels > 0)
-            runningMaximum(b, buf.level, buf.chain, holdCascade, holdPos, n);
-
-        if (levelPass) {
-            withStages(b.shape, b.slowStage, [&](auto stages) {
-                using S = decltype(stages);
-                if (b.levelSmoothingUnused)
-                    levelSmoothing<S, false, true>(b, buf.level, buf.chain, levelStates, above, n);
-                else if (b.hysteresisOn)
-                    levelSmoothing<S, true, true>(b, buf.level, buf.chain, levelStates, above, n);
-                else
-                    levelSmoothing<S, true, false>(b, buf.level, buf.chain, levelStates, above, n);
-            });
-        }
-        if (curveInput == CurveInput::kRelativeLevel)
-            lastRelativeLevel = buf.chain[n - 1];
-        else if (curveInput == CurveInput::kLevel)
-            lastRelativeLevel = b.hysteresisUp * b.threshold * buf.level[n - 1];
-        staticCurve(b, curveInput, buf.level, buf.chain, n);
+    if (block.levelPass) {
         withStages(b.shape, b.slowStage, [&](auto stages) {
             using S = decltype(stages);
             if (b.levelSmoothingUnused)
-                gainSmoothing<S, true>(b, buf.chain, buf.level, gainStates, levelStates, n);
+                levelSmoothing<S, false, true>(b, buf.level, buf.chain, block.levelStates, block.above, n);
+            else if (b.hysteresisOn)
+                levelSmoothing<S, true, true>(b, buf.level, buf.chain, block.levelStates, block.above, n);
             else
-                gainSmoothing<S, false>(b, buf.chain, buf.level, gainStates, levelStates, n);
+                levelSmoothing<S, true, false>(b, buf.level, buf.chain, block.levelStates, block.above, n);
         });
-        toLinear(buf.chain, n);
-
-        if (b.firOn)
-            firAndVca(b, *this, buf.chain, out, n);
-        else
-            vcaOnly(b, *this, buf.chain, out, n);
-        if (b.shaperOn)
-            shapeTransients(b, buf, out, n);
     }
-    // Kept current for when hysteresis is switched on.
-    if (!b.hysteresisOn)
-        above = overThreshold(lastRelativeLevel, b.analogKnee, b.bleed) > 0.0;
+    if (block.curveInput == CurveInput::kRelativeLevel)
+        block.lastRelativeLevel = buf.chain[n - 1];
+    else if (block.curveInput == CurveInput::kLevel)
+        block.lastRelativeLevel = b.hysteresisUp * b.threshold * buf.level[n - 1];
+    staticCurve(b, block.curveInput, buf.level, buf.chain, n);
+    withStages(b.shape, b.slowStage, [&](auto stages) {
+        using S = decltype(stages);
+        if (b.levelSmoothingUnused)
+            gainSmoothing<S, true>(b, buf.chain, buf.level, block.gainStates, block.levelStates, n);
+        else
+            gainSmoothing<S, false>(b, buf.chain, buf.level, block.gainStates, block.levelStates, n);
+    });
+    toLinear(buf.chain, n);
 
-    levelSmooth = levelStates.p;
-    levelFast = levelStates.q;
-    levelSlow = levelStates.s;
-    gainSmooth = gainStates.p;
-    gainFast = gainStates.q;
-    gainSlow = gainStates.s;
+    if (b.firOn)
+        firAndVca(b, firAverage, firLengthActive, vcaState, buf.chain, out, n);
+    else
+        vcaOnly(b, firAverage, firLengthActive, vcaState, buf.chain, out, n);
+    if (b.shaperOn)
+        shapeTransients(b, buf, out, n);
+}
+
+// The states back into the channel.
+void DetectorChannel::endBlock(const Block& block) {
+    bool above = block.above;
+    // Kept current for when hysteresis is switched on.
+    if (!block.settings.hysteresisOn)
+        above = overThreshold(block.lastRelativeLevel, block.settings.analogKnee, block.settings.bleed) > 0.0;
+    levelSmooth = block.levelStates.p;
+    levelFast = block.levelStates.q;
+    levelSlow = block.levelStates.s;
+    gainSmooth = block.gainStates.p;
+    gainFast = block.gainStates.q;
+    gainSlow = block.gainStates.s;
     wasAbove = above;
 }

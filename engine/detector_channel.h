@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/cascaded_average.h"
+#include "engine/hold_cascade.h"
+
 // The detector and gain computer of one audio channel: turns key samples into linear gains.
 //
 // A plain unit with a narrow life cycle: configure it (the set* operations and updateTiming),
@@ -37,9 +40,8 @@ int ceilLog2(int n);
 int nextPowerOfTwo(int n);
 
 struct DetectorChannel {
-    static constexpr int kHoldCapacity = 4096; // longest hold in samples
-    static constexpr int kFirCapacity = 8192;  // longest FIR smoothing in samples
-    static constexpr int kFirMask = kFirCapacity - 1;
+    static constexpr int kHoldCapacity = HoldCascade::kCapacity;    // longest hold in samples
+    static constexpr int kFirCapacity = CascadedAverage::kCapacity; // longest FIR smoothing in samples
 
     // A new channel is reset, at 44100 Hz, with a flat curve (unity gain) and no smoothing.
     DetectorChannel();
@@ -77,15 +79,12 @@ struct DetectorChannel {
     // --- signal level ---
     double meanSquare = 0.0;
     double rmsCoeff = 1.0;
-    int holdPos = 0;
+    // Hold length L as the power of two not below it, its logarithm and their difference.
     int holdSize = 1, holdLevels = 0, holdOffset = 1;
-    int blockHoldSize = 1, blockHoldLevels = 0, blockHoldOffset = 1;
 
     // --- FIR smoothing of the gain: two cascaded moving averages of 3n/4 and n/4 ---
-    double firSum1 = 0.0, firSum2 = 0.0;
-    int firLengthActive = 0;
+    int firLengthActive = 0; // the length the averages were last rebuilt for
     int firLength = 0;
-    int firPos1 = 0, firPos2 = 0;
 
     double vcaState = 1.0, vcaCoeff = 1.0;
 
@@ -124,11 +123,12 @@ struct DetectorChannel {
     double channelRate = 44100.0;
 
     // Rings last: the per-sample scalars above stay together in a few cache lines.
-    // Hold levels of sizes 1, 2, 4, ..., 2048 one after the other.
-    double holdCascade[kHoldCapacity];
-    double firRing1[kFirCapacity];
-    double firRing2[kFirCapacity];
+    HoldCascade hold;
+    CascadedAverage firAverage;
 
 private:
-    void rebuildFir(int n);
+    struct Block; // a block's settings and states, carried from chunk to chunk
+    void beginBlock();
+    void runChunk(Block& block, double* out, int n);
+    void endBlock(const Block& block);
 };

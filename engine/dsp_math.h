@@ -1,19 +1,10 @@
 #pragma once
 // Numeric rules and small helpers shared by every stage of the engine.
+#include "engine/denormal_flush.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-
-// Added to and then taken from every recursive state after its update: a denormal state
-// becomes exactly zero instead of slowing the processor down as it decays.
-inline constexpr double kDenormalGuard = 1e-30;
-
-inline double flushDenormal(double state) {
-    // Without fast-math the compiler keeps (x + c) - c as written.
-    state += kDenormalGuard;
-    state -= kDenormalGuard;
-    return state;
-}
 
 // Non-finite samples would latch into every recursive state; they enter the engine as silence.
 inline double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
@@ -37,6 +28,19 @@ template <class Rings>
 void clearRings(Rings& rings) {
     for (auto& ring : rings)
         clearRing(ring);
+}
+
+// count values of a ring of mask + 1 entries from slot start on (mod its size) to dst, and back.
+inline void readRing(const double* ring, int mask, int start, double* dst, int count) {
+    const int at = start & mask, first = std::min(count, mask + 1 - at);
+    std::copy_n(ring + at, first, dst);
+    std::copy_n(ring, count - first, dst + first);
+}
+
+inline void writeRing(const double* src, double* ring, int mask, int start, int count) {
+    const int at = start & mask, first = std::min(count, mask + 1 - at);
+    std::copy_n(src, first, ring + at);
+    std::copy_n(src + first, count - first, ring);
 }
 
 // The engine's time-constant rule: a time of `ms` at `rate` spans N = rate*ms/1000 samples and
