@@ -19,6 +19,39 @@ namespace {
 constexpr const char* kWindowClass = "TallowmereKitFrame";
 
 HINSTANCE gInstance = nullptr;
+
+// The frame window class belongs to the module that holds this code (the plug-in's DLL) and to no
+// other: a host may hold two copies of a plug-in built from this kit (two versions, two formats),
+// and each copy's windows must run on its own code. A DLL's classes outlive it unless it
+// unregisters them, so the class goes when the module unloads (static destruction).
+class FrameWindowClass {
+public:
+    ~FrameWindowClass() {
+        if (registeredFor)
+            UnregisterClassA(kWindowClass, registeredFor);
+    }
+    // Registers the class for `instance` once; false when it cannot be.
+    bool ensure(HINSTANCE instance) {
+        WNDCLASSA existing;
+        if (GetClassInfoA(instance, kWindowClass, &existing))
+            return true;
+        WNDCLASSA wc;
+        std::memset(&wc, 0, sizeof wc);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = kitFrameWindowProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kWindowClass;
+        if (!RegisterClassA(&wc))
+            return false;
+        registeredFor = instance;
+        return true;
+    }
+
+private:
+    HINSTANCE registeredFor = nullptr;
+};
+FrameWindowClass gFrameWindowClass;
 // Thread timers carry no user data: their ids lead back to the kit timers.
 std::map<UINT_PTR, CVSTGUITimer*> gTimers;
 
@@ -288,18 +321,8 @@ CWin32WindowSystem::~CWin32WindowSystem() {
 
 std::unique_ptr<CPlatformWindow> CWin32WindowSystem::createWindow(CFrame& frame, void* parentWindow) {
     HINSTANCE instance = getInstance();
-    WNDCLASSA existing;
-    if (!GetClassInfoA(instance, kWindowClass, &existing)) {
-        WNDCLASSA wc;
-        std::memset(&wc, 0, sizeof wc);
-        wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-        wc.lpfnWndProc = kitFrameWindowProc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = kWindowClass;
-        if (!RegisterClassA(&wc))
-            return nullptr;
-    }
+    if (!gFrameWindowClass.ensure(instance))
+        return nullptr;
     HWND window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
                                   frame.getWidth(), frame.getHeight(), static_cast<HWND>(parentWindow), nullptr,
                                   instance, nullptr);
