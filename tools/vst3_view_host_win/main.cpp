@@ -1,0 +1,415 @@
+// tallowmere-vst3-view-host-win BUNDLE OUTDIR [--cycles N]
+// A Windows host for the module's editor view, run under wine by the Windows test run: it opens
+// the view in a top-level window of its own, drags the threshold knob and switches the editor
+// between full and compact view with mouse messages to the editor's window, checks that the
+// controller saw the edit and that the window followed the editor's size, compares what the
+// window shows (read through its device context) with the editor drawn without a display for the
+// same state, closes and reopens the view N times (24 unless told), and finally unloads and
+// loads the module again and reopens. The pictures go to OUTDIR. Prints one line per check;
+// exits 1 when any failed.
+#include "tools/vst3_view_host_win/effect_instance.h"
+#include "tools/vst3_view_host_win/headless_reference.h"
+#include "tools/vst3_view_host_win/host_window.h"
+#include "tools/vst3_view_host_win/window_picture.h"
+
+#include "core/param_enum.h"
+#include "editor/plug_ed.h"
+#include "platform/vstgui/headless/headless_window_system.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstplugview.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace tallowmere::viewhost;
+
+namespace {
+
+// Places in the editor, in its own coordinates (the layout resource): the threshold knob (45 x 45
+// at 152, 288), the full/compact switch (52 x 22 at 717, 224) and a spot of bare background
+// between the level meter and the response graphs.
+constexpr int kKnobLeft = 152;
+constexpr int kKnobTop = 288;
+constexpr int kKnobSize = 45;
+constexpr POINT kModeSwitch = {743, 235};
+constexpr POINT kBareSpot = {460, 160};
+constexpr int kWidth = 789;
+
+// The host's window sits in the lower right corner of the screen, clear of the windows other tests
+// on the same display open in the upper left, and the mouse pointer is parked in the upper right
+// one, so the display's own pointer never moves over the editor.
+POINT windowPlace() {
+    const SIZE outer = HostWindow::outerSize(kWidth, PlugEd::kFullHeight);
+    const int margin = 8;
+    return {std::max(0L, GetSystemMetrics(SM_CXSCREEN) - outer.cx - margin),
+            std::max(0L, GetSystemMetrics(SM_CYSCREEN) - outer.cy - margin)};
+}
+
+int failures = 0;
+
+bool check(bool ok, const std::string& what, const std::string& detail = "") {
+    std::printf("%s %s%s%s\n", ok ? "ok    " : "FAILED", what.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    std::fflush(stdout);
+    if (!ok)
+        ++failures;
+    return ok;
+}
+
+std::string sizeText(long width, long height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// The knob's value for the pointer at (x, y), worked out from the geometry: the knob turns
+// clockwise through 270 degrees, from the lower left (value 0) over the top (0.5) to the lower
+// right (1), and takes the angle of the pointer around its centre.
+double knobValueAt(int x, int y) {
+    const double half = kKnobSize / 2.0;
+    const double dx = (x - kKnobLeft) - half;
+    const double dy = half - (y - kKnobTop);
+    const double pointerDegrees = std::atan2(dy, dx) * 180.0 / M_PI;
+    double travelled = 225.0 - pointerDegrees;
+    travelled = std::fmod(travelled + 360.0, 360.0);
+    return travelled / 270.0;
+}
+
+LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+
+// Mouse messages as the system would post them to the editor's window, dispatched by the pump.
+void postMouse(HWND window, UINT message, WPARAM keys, int x, int y) { PostMessageA(window, message, keys, at(x, y)); }
+
+void clickAt(HWND window, POINT p) {
+    postMouse(window, WM_MOUSEMOVE, 0, p.x, p.y);
+    postMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, p.x, p.y);
+    postMouse(window, WM_LBUTTONUP, 0, p.x, p.y);
+    pumpMessages(30);
+}
+
+// The pointer leaves the editor: no control keeps a hover look in the picture.
+void leaveEditor(HWND window) {
+    postMouse(window, WM_MOUSEMOVE, 0, kBareSpot.x, kBareSpot.y);
+    PostMessageA(window, WM_MOUSELEAVE, 0, 0);
+    pumpMessages(30);
+}
+
+// Drags the threshold knob from its top round to its right edge, a step at a time; answers the
+// last point.
+POINT dragKnob(HWND window) {
+    const double cx = kKnobLeft + kKnobSize / 2.0;
+    const double cy = kKnobTop + kKnobSize / 2.0;
+    POINT p = {static_cast<int>(cx), kKnobTop + 4};
+    postMouse(window, WM_MOUSEMOVE, 0, p.x, p.y);
+    postMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, p.x, p.y);
+    pumpMessages(20);
+    for (int degrees = 80; degrees >= 0; degrees -= 10) {
+        const double a = degrees * M_PI / 180.0;
+        p = {static_cast<int>(std::lround(cx + 18.0 * std::cos(a))),
+             static_cast<int>(std::lround(cy - 18.0 * std::sin(a)))};
+        postMouse(window, WM_MOUSEMOVE, MK_LBUTTON, p.x, p.y);
+        pumpMessages(10);
+    }
+    postMouse(window, WM_LBUTTONUP, 0, p.x, p.y);
+    pumpMessages(30);
+    return p;
+}
+
+// Compares what the view's window shows with the headless drawing of the effect's state; both
+// pictures are written to outDir as name.png and name-headless.png.
+void comparePicture(EffectInstance& effect, HWND viewWindow, const std::string& outDir, const std::string& name) {
+    std::unique_ptr<CBitmap> shown = captureWindow(viewWindow);
+    if (!check(shown != nullptr, name + ": the window's picture can be read"))
+        return;
+    writePng(*shown, (outDir + "/" + name + ".png").c_str());
+    std::string error;
+    std::unique_ptr<CBitmap> reference = drawHeadless(effect.state(), error);
+    if (!check(reference != nullptr, name + ": the editor draws without a display", error))
+        return;
+    writePng(*reference, (outDir + "/" + name + "-headless.png").c_str());
+    const PictureDifference difference = comparePictures(*shown, *reference);
+    check(difference.sameSize && difference.differing == 0,
+          name + ": the window shows the editor's picture (" + sizeText(shown->getWidth(), shown->getHeight()) + ")",
+          describe(difference));
+}
+
+// The view in the host's window from attached to removed.
+class Attachment {
+public:
+    Attachment(IPlugView* view, HostWindow& host) : view(view) {
+        ok = view->attached(host.handle(), kPlatformTypeHWND) == kResultOk;
+    }
+    ~Attachment() {
+        if (ok)
+            view->removed();
+    }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    bool ok = false;
+
+private:
+    IPlugView* view;
+};
+
+bool viewWindowHasSize(HostWindow& host, long width, long height) {
+    RECT r = {};
+    const HWND child = host.viewWindow();
+    return child && GetClientRect(child, &r) && r.right == width && r.bottom == height;
+}
+
+// Clicks the full/compact switch and waits for the host's window to take the editor's other size.
+void switchViewSize(HostWindow& host, IPlugView* view, long expectedHeight) {
+    const std::size_t before = host.resizeRequests().size();
+    clickAt(host.viewWindow(), kModeSwitch);
+    const bool asked = pumpUntil([&] { return host.resizeRequests().size() > before; }, 5000);
+    const std::string name = "the switch to " + sizeText(kWidth, expectedHeight);
+    if (!check(asked, name + ": the view asks the host for a new size"))
+        return;
+    const ViewRect& wanted = host.resizeRequests().back();
+    check(wanted.left == 0 && wanted.top == 0 && wanted.getWidth() == kWidth && wanted.getHeight() == expectedHeight,
+          name + ": the size asked for", sizeText(wanted.getWidth(), wanted.getHeight()));
+    const SIZE client = host.clientSize();
+    check(client.cx == kWidth && client.cy == expectedHeight, name + ": the host's window follows",
+          sizeText(client.cx, client.cy));
+    check(viewWindowHasSize(host, kWidth, expectedHeight), name + ": the editor's window has the size too");
+    ViewRect reported;
+    const bool known = view->getSize(&reported) == kResultOk;
+    check(known && reported.getWidth() == kWidth && reported.getHeight() == expectedHeight,
+          name + ": the view reports it", sizeText(reported.getWidth(), reported.getHeight()));
+    check(host.resizeRequests().size() == before + 1, name + ": one request for one switch",
+          std::to_string(host.resizeRequests().size() - before));
+}
+
+// A copy of the bundle under another name (its binary named after the folder, as bundles are);
+// the copy's folder, or empty with `error` saying why.
+std::string copyBundle(const std::string& bundle, const std::string& copy, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path binary = tallowmere::vst3host::Vst3Module::binaryInBundle(bundle);
+    const fs::path target = tallowmere::vst3host::Vst3Module::binaryInBundle(copy);
+    fs::remove_all(copy, ec);
+    fs::create_directories(target.parent_path(), ec);
+    if (ec || !fs::copy_file(binary, target, ec)) {
+        error = "cannot copy " + binary.string() + " to " + target.string();
+        return "";
+    }
+    return copy;
+}
+
+// The module whose code lies at `address`.
+HMODULE moduleAt(const void* address) {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(address), &module);
+    return module;
+}
+
+// A new view of the effect opened into the host's window, served by the effect's own module and
+// showing the editor's picture, then closed and released.
+void showEditor(EffectInstance& effect, HostWindow& host, const std::string& name, const std::string& outDir,
+                const std::string& picture) {
+    IPtr<IPlugView> view = owned(effect.controller()->createView(ViewType::kEditor));
+    if (!check(view != nullptr, name + ": the effect gives a view"))
+        return;
+    view->setFrame(&host);
+    {
+        Attachment attachment(view, host);
+        const HWND window = host.viewWindow();
+        if (check(attachment.ok && window != nullptr, name + ": the editor opens")) {
+            const auto procedure = reinterpret_cast<const void*>(GetClassLongPtrA(window, GCLP_WNDPROC));
+            const HMODULE own = moduleAt(effect.moduleExport("GetPluginFactory"));
+            check(own != nullptr && moduleAt(procedure) == own, name + ": its window runs on the module's own code");
+            pumpMessages(100);
+            leaveEditor(window);
+            comparePicture(effect, window, outDir, picture);
+        }
+    }
+    view->setFrame(nullptr);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: tallowmere-vst3-view-host-win BUNDLE OUTDIR [--cycles N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string bundle, outDir;
+    int cycles = 24;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--cycles" && i + 1 < argc)
+            cycles = std::atoi(argv[++i]);
+        else if (bundle.empty())
+            bundle = arg;
+        else if (outDir.empty())
+            outDir = arg;
+        else
+            return usage();
+    }
+    if (bundle.empty() || outDir.empty() || cycles < 1)
+        return usage();
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, 0);
+
+    std::string error;
+    std::unique_ptr<EffectInstance> effect = EffectInstance::open(bundle, error);
+    if (!check(effect != nullptr, "the module's effect is made", error))
+        return 1;
+    IEditController* controller = effect->controller();
+    IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
+    if (!check(view != nullptr, "createView(\"editor\") gives a view"))
+        return 1;
+    check(view->isPlatformTypeSupported(kPlatformTypeHWND) == kResultTrue, "the view takes an HWND");
+    check(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == kResultFalse,
+          "the view refuses an X11 window here");
+    ViewRect initial;
+    const bool sized = view->getSize(&initial) == kResultOk;
+    check(sized && initial.getWidth() == kWidth &&
+              (initial.getHeight() == PlugEd::kFullHeight || initial.getHeight() == PlugEd::kCompactHeight),
+          "the view's size before it opens", sizeText(initial.getWidth(), initial.getHeight()));
+    const long firstHeight = initial.getHeight();
+    const long otherHeight = firstHeight == PlugEd::kFullHeight ? PlugEd::kCompactHeight : PlugEd::kFullHeight;
+
+    HostWindow host;
+    const POINT place = windowPlace();
+    if (!check(host.create(place.x, place.y, initial.getWidth(), initial.getHeight()), "the host's window is made"))
+        return 1;
+    view->setFrame(&host);
+    const double thresholdBefore = controller->getParamNormalized(kDynThresh);
+    double thresholdAfter = -1.0;
+    {
+        Attachment attachment(view, host);
+        if (!check(attachment.ok, "attached(HWND) opens the editor"))
+            return 1;
+        const HWND editorWindow = host.viewWindow();
+        check(editorWindow != nullptr && GetParent(editorWindow) == host.handle(),
+              "the editor's window is a child of the host's");
+        check(viewWindowHasSize(host, kWidth, firstHeight), "the editor's window has the view's size");
+        check(view->attached(host.handle(), kPlatformTypeHWND) == kResultFalse, "a second attach is refused");
+        pumpMessages(100);
+        comparePicture(*effect, editorWindow, outDir, "editor-hwnd-first");
+
+        // The parameter finder: the knob's parameter under the knob, nothing over bare background.
+        FUnknownPtr<IParameterFinder> finder(view);
+        if (check(finder != nullptr, "the view offers a parameter finder")) {
+            ParamID found = 12345;
+            const tresult overKnob = finder->findParameter(kKnobLeft + 22, kKnobTop + 22, found);
+            check(overKnob == kResultOk && found == kDynThresh, "findParameter over the threshold knob",
+                  std::to_string(found));
+            const tresult overBackground = finder->findParameter(kBareSpot.x, kBareSpot.y, found);
+            check(overBackground == kResultFalse, "findParameter over bare background finds nothing");
+        }
+
+        // Drag the knob: the controller learns the value the pointer's angle gives.
+        const POINT last = dragKnob(editorWindow);
+        const double expected = knobValueAt(last.x, last.y);
+        pumpUntil([&] { return effect->recorder().wholeGesturesOf(kDynThresh); }, 3000);
+        thresholdAfter = controller->getParamNormalized(kDynThresh);
+        check(std::fabs(thresholdAfter - expected) < 1e-4 && std::fabs(thresholdBefore - expected) > 0.01,
+              "dragging the threshold knob sets the parameter",
+              std::to_string(thresholdBefore) + " -> " + std::to_string(thresholdAfter) +
+                  ", the pointer's angle gives " + std::to_string(expected));
+        check(effect->recorder().wholeGesturesOf(kDynThresh), "the drag reaches the host as begin, edits and end");
+        check(std::fabs(effect->recorder().lastValueOf(kDynThresh) - thresholdAfter) < 1e-6,
+              "the host's last edit is the controller's value");
+
+        // The host's wheel turns reach the control under the pointer, and nothing once it left.
+        postMouse(editorWindow, WM_MOUSEMOVE, 0, kKnobLeft + 22, kKnobTop + 22);
+        pumpMessages(20);
+        const tresult overKnob = view->onWheel(1.0f);
+        pumpMessages(20);
+        const double turned = controller->getParamNormalized(kDynThresh);
+        check(overKnob == kResultTrue && turned > thresholdAfter, "a wheel turn over the knob raises its value",
+              std::to_string(thresholdAfter) + " -> " + std::to_string(turned));
+        thresholdAfter = turned;
+        leaveEditor(editorWindow);
+        const tresult outside = view->onWheel(1.0f);
+        pumpMessages(20);
+        check(outside == kResultFalse && controller->getParamNormalized(kDynThresh) == turned,
+              "a wheel turn with the pointer outside the editor is not used");
+        comparePicture(*effect, editorWindow, outDir, "editor-hwnd-dragged");
+
+        // The full/compact switch: the host's window follows the editor there and back.
+        switchViewSize(host, view, otherHeight);
+        leaveEditor(editorWindow);
+        comparePicture(*effect, editorWindow, outDir,
+                       otherHeight == PlugEd::kCompactHeight ? "editor-hwnd-compact" : "editor-hwnd-full");
+        switchViewSize(host, view, firstHeight);
+        leaveEditor(editorWindow);
+    }
+    check(host.viewWindow() == nullptr, "removed() takes the editor's window away");
+
+    // Close and reopen: the same editor, with its state, every time.
+    int reopened = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        Attachment attachment(view, host);
+        if (!attachment.ok || !viewWindowHasSize(host, kWidth, firstHeight))
+            break;
+        pumpMessages(cycle + 1 == cycles ? 100 : 20);
+        if (cycle + 1 == cycles) {
+            leaveEditor(host.viewWindow());
+            comparePicture(*effect, host.viewWindow(), outDir, "editor-hwnd-reopened");
+        }
+        ++reopened;
+    }
+    check(reopened == cycles, "closed and reopened " + std::to_string(cycles) + " times",
+          std::to_string(reopened) + " opened");
+    check(host.viewWindow() == nullptr, "no editor window is left after the last close");
+    check(controller->getParamNormalized(kDynThresh) == thresholdAfter, "the edit outlives the reopening");
+
+    // Some hosts destroy their window before they remove the view: the view is removed all the
+    // same and opens again in another window.
+    {
+        HostWindow doomed;
+        if (check(doomed.create(place.x, place.y, kWidth, firstHeight), "a second host window is made")) {
+            view->setFrame(&doomed);
+            const bool opened = view->attached(doomed.handle(), kPlatformTypeHWND) == kResultOk;
+            pumpMessages(50);
+            doomed.destroy();
+            pumpMessages(50);
+            const bool removed = opened && view->removed() == kResultOk;
+            check(removed, "the view is removed after the host destroyed its window");
+        }
+    }
+    view->setFrame(&host);
+    {
+        Attachment attachment(view, host);
+        if (check(attachment.ok, "and opens again in another window")) {
+            pumpMessages(50);
+            leaveEditor(host.viewWindow());
+            comparePicture(*effect, host.viewWindow(), outDir, "editor-hwnd-after-destroyed-parent");
+        }
+    }
+    view->setFrame(nullptr);
+    view = nullptr;
+    effect.reset(); // and with it the module
+
+    // Hosts unload modules and load them again, and may hold two copies of one (two versions of a
+    // plug-in): each copy's editor runs on its own code, whichever copies come and go.
+    effect = EffectInstance::open(bundle, error);
+    if (check(effect != nullptr, "the module loads again", error))
+        showEditor(*effect, host, "the reloaded module", outDir, "editor-hwnd-reloaded");
+    const std::string copy = copyBundle(bundle, outDir + "/TallowmereCopy.vst3", error);
+    std::unique_ptr<EffectInstance> second = copy.empty() ? nullptr : EffectInstance::open(copy, error);
+    if (check(second != nullptr, "a second copy of the module loads beside the first", error)) {
+        showEditor(*second, host, "the second copy", outDir, "editor-hwnd-second-copy");
+        effect.reset();
+        showEditor(*second, host, "the second copy after the first is unloaded", outDir,
+                   "editor-hwnd-second-copy-alone");
+    }
+    second.reset();
+    effect.reset();
+
+    std::printf("%s: %d check%s failed; pictures in %s\n", failures ? "FAILED" : "passed", failures,
+                failures == 1 ? "" : "s", outDir.c_str());
+    return failures ? 1 : 0;
+}
