@@ -53,6 +53,13 @@ bool EditRecorder::wholeGesturesOf(ParamID id) const {
     return !open && performs > 0;
 }
 
+int EditRecorder::gesturesBegunOf(ParamID id) const {
+    int begun = 0;
+    for (const Edit& e : list)
+        begun += e.id == id && e.kind == Edit::kBegin;
+    return begun;
+}
+
 ParamValue EditRecorder::lastValueOf(ParamID id) const {
     ParamValue value = -1.0;
     for (const Edit& e : list)

@@ -40,6 +40,8 @@ public:
     const std::vector<Edit>& edits() const { return list; }
     // True when the edits of `id` form whole gestures: begin, performs, end, and at least one.
     bool wholeGesturesOf(Steinberg::Vst::ParamID id) const;
+    // How many gestures of `id` began.
+    int gesturesBegunOf(Steinberg::Vst::ParamID id) const;
     // The value of the last perform of `id`; -1 when there was none.
     Steinberg::Vst::ParamValue lastValueOf(Steinberg::Vst::ParamID id) const;
 

@@ -35,11 +35,12 @@ using namespace tallowmere::viewhost;
 namespace {
 
 // Places in the editor, in its own coordinates (the layout resource): the threshold knob (45 x 45
-// at 152, 288), the full/compact switch (52 x 22 at 717, 224) and a spot of bare background
-// between the level meter and the response graphs.
+// at 152, 288) and its value text (100 x 14 at 124, 336), the full/compact switch (52 x 22 at
+// 717, 224) and a spot of bare background between the level meter and the response graphs.
 constexpr int kKnobLeft = 152;
 constexpr int kKnobTop = 288;
 constexpr int kKnobSize = 45;
+constexpr POINT kThresholdText = {174, 343};
 constexpr POINT kModeSwitch = {743, 235};
 constexpr POINT kBareSpot = {460, 160};
 constexpr int kWidth = 789;
@@ -89,6 +90,42 @@ void clickAt(HWND window, POINT p) {
     postMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, p.x, p.y);
     postMouse(window, WM_LBUTTONUP, 0, p.x, p.y);
     pumpMessages(30);
+}
+
+// A double click as the system delivers it to a window of a class with double clicks.
+void doubleClickAt(HWND window, POINT p) {
+    postMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, p.x, p.y);
+    postMouse(window, WM_LBUTTONUP, 0, p.x, p.y);
+    postMouse(window, WM_LBUTTONDBLCLK, MK_LBUTTON, p.x, p.y);
+    postMouse(window, WM_LBUTTONUP, 0, p.x, p.y);
+    pumpMessages(30);
+}
+
+void pressKey(HWND window, WPARAM key) {
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 1);
+}
+
+// Empties the text entry that has the focus and types `text` into it, a character at a time.
+void retype(HWND window, const char* text) {
+    for (int i = 0; i < 40; ++i)
+        pressKey(window, VK_BACK);
+    for (const char* c = text; *c; ++c)
+        PostMessageA(window, WM_CHAR, static_cast<unsigned char>(*c), 1);
+    pumpMessages(30);
+}
+
+// The number at the start of the controller's text for the parameter's value.
+double shownNumber(IEditController* controller, ParamID id) {
+    String128 text = {};
+    if (controller->getParamStringByValue(id, controller->getParamNormalized(id), text) != kResultOk)
+        return NAN;
+    char narrow[128] = {};
+    for (int i = 0; i < 127 && text[i]; ++i)
+        narrow[i] = static_cast<char>(text[i]);
+    char* end = nullptr;
+    const double number = std::strtod(narrow, &end);
+    return end == narrow ? NAN : number;
 }
 
 // The pointer leaves the editor: no control keeps a hover look in the picture.
@@ -336,7 +373,18 @@ int main(int argc, char** argv) {
         pumpMessages(20);
         check(outside == kResultFalse && controller->getParamNormalized(kDynThresh) == turned,
               "a wheel turn with the pointer outside the editor is not used");
-        comparePicture(*effect, editorWindow, outDir, "editor-hwnd-dragged");
+
+        // A typed value: a double click on the value text opens the entry, the keys reach it.
+        doubleClickAt(editorWindow, kThresholdText);
+        retype(editorWindow, "-12");
+        pressKey(editorWindow, VK_RETURN);
+        pumpUntil([&] { return effect->recorder().wholeGesturesOf(kDynThresh); }, 3000);
+        const double typed = shownNumber(controller, kDynThresh);
+        check(std::fabs(typed + 12.0) < 0.005 && effect->recorder().wholeGesturesOf(kDynThresh),
+              "a value typed into the threshold text reaches the controller", std::to_string(typed));
+        thresholdAfter = controller->getParamNormalized(kDynThresh);
+        leaveEditor(editorWindow);
+        comparePicture(*effect, editorWindow, outDir, "editor-hwnd-edited");
 
         // The full/compact switch: the host's window follows the editor there and back.
         switchViewSize(host, view, otherHeight);
@@ -347,6 +395,33 @@ int main(int argc, char** argv) {
         leaveEditor(editorWindow);
     }
     check(host.viewWindow() == nullptr, "removed() takes the editor's window away");
+
+    // Closing the view in the middle of a drag or a text entry ends the host's gesture.
+    for (const bool entry : {false, true}) {
+        const std::string what = entry ? "a text entry" : "a drag";
+        const int begunBefore = effect->recorder().gesturesBegunOf(kDynThresh);
+        {
+            Attachment attachment(view, host);
+            if (!check(attachment.ok, "the editor opens again for " + what))
+                continue;
+            const HWND window = host.viewWindow();
+            pumpMessages(30);
+            if (entry) {
+                doubleClickAt(window, kThresholdText);
+                retype(window, "-3");
+            } else {
+                postMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, kKnobLeft + 22, kKnobTop + 4);
+                postMouse(window, WM_MOUSEMOVE, MK_LBUTTON, kKnobLeft + 30, kKnobTop + 6);
+                pumpMessages(30);
+            }
+        }
+        const bool ended = pumpUntil([&] { return effect->recorder().wholeGesturesOf(kDynThresh); }, 3000);
+        const int begun = effect->recorder().gesturesBegunOf(kDynThresh) - begunBefore;
+        check(ended && begun >= 1, "closing the view during " + what + " ends its gesture",
+              std::to_string(begun) + " begun");
+        check(GetCapture() == nullptr, "no window keeps the mouse after closing during " + what);
+    }
+    thresholdAfter = controller->getParamNormalized(kDynThresh);
 
     // Close and reopen: the same editor, with its state, every time.
     int reopened = 0;
