@@ -6,7 +6,7 @@ TALLOWMERE_PACKAGES=(
     zlib1g-dev libpng-dev libcjson-dev libsndfile1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     juce-modules-source-data
-    libx11-dev xvfb libfreetype-dev fonts-dejavu-core
+    libx11-dev xvfb libfreetype-dev fonts-dejavu-core zenity xdotool
     clang libclang-rt-14-dev clang-format
 )
 
