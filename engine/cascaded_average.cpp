@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+// count entries of two rings, ending before slot end (mod their size).
+void copyRingSpan(const double* from, double* to, int end, int count) {
+    const int start = (end - count) & CascadedAverage::kMask;
+    const int first = std::min(count, CascadedAverage::kCapacity - start);
+    std::copy_n(from + start, first, to + start);
+    std::copy_n(from, count - first, to);
+}
+
+} // namespace
+
 void CascadedAverage::restart(double history, int n) {
     std::fill(std::begin(ring1_), std::end(ring1_), history);
     std::fill(std::begin(ring2_), std::end(ring2_), history);
@@ -27,4 +39,18 @@ void CascadedAverage::rebuild(int n) {
         sum2_ += v;
         s1 += ring1_[(pos1_ - len1 - i) & kMask] - ring1_[(pos1_ - i) & kMask];
     }
+}
+
+void CascadedAverage::follow(const CascadedAverage& leader, int count, bool rebuilt) {
+    const int written = std::clamp(count, 0, kCapacity);
+    copyRingSpan(leader.ring1_, ring1_, leader.pos1_, written);
+    // A rebuild writes the second ring before its position.
+    if (rebuilt)
+        std::copy(std::begin(leader.ring2_), std::end(leader.ring2_), ring2_);
+    else
+        copyRingSpan(leader.ring2_, ring2_, leader.pos2_, written);
+    sum1_ = leader.sum1_;
+    sum2_ = leader.sum2_;
+    pos1_ = leader.pos1_;
+    pos2_ = leader.pos2_;
 }

@@ -28,6 +28,10 @@ public:
     // along.
     void rebuild(int n);
 
+    // The state `leader` reached with count values from the state this average had too before
+    // them (rebuilt: the leader was rebuilt for a new length before them).
+    void follow(const CascadedAverage& leader, int count, bool rebuilt);
+
     // The state of one loop over samples at length n.
     class Pass {
     public:

@@ -156,6 +156,7 @@ void compressor::reset() {
     clipGainReading.store(1.0f, kRelaxed);
     for (DetectorChannel& d : detectors)
         d.reset();
+    detectorsInStep = true;
     for (auto* pair : {mainHPF, mainLPF, dryLPF, scLPF, scHPF, scBell})
         for (int ch = 0; ch < kMaxChannels; ++ch)
             pair[ch].resetState();

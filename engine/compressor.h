@@ -294,7 +294,10 @@ private:
     void addSplitBand(int frames);
     void mixWetDry(int frames);
     void writeOutputs(int frames, const OutputTarget& out);
-    void processChannelGain(int ch, int frames, bool gainMoving);
+    // gainsFromFirst: the key buffer already holds the first channel's gains, which serve this
+    // channel too (linked detectors).
+    void processChannelGain(int ch, int frames, bool gainMoving, bool gainsFromFirst = false);
+    bool linkDetectors(int frames);
     // Multiplies wetBuf by ramp r (rendered while it moves, a constant once it has settled).
     void applyRamp(int r, int frames);
     // Both noise stages draw from one generator, pair by pair in frame order (key first), so the
@@ -319,6 +322,8 @@ private:
     bool ranChannel[2] = {}; // through the converters
     bool ranGain[2] = {};    // through the detector and the channel's filters
     int ranChannels = 0;
+    // Both detectors are in the same state (reset together, and fed alike since).
+    bool detectorsInStep = true;
     // Any-thread reading of the clip limiter's gain.
     std::atomic<float> clipGainReading{1.0f};
 };

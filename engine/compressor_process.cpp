@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <type_traits>
@@ -203,6 +204,7 @@ void compressor::clearStaleState() {
     const int channels = b.channels;
 
     // A channel the last block did not have (the input was mono).
+    bool detectorReset[kMaxChannels] = {};
     for (int ch = ranChannels; ch < channels; ++ch) {
         clearRing(latencyRings[ch]);
         clearRing(clipDryRings[ch]);
@@ -213,6 +215,7 @@ void compressor::clearStaleState() {
             clearRing(splitDelayRings[2 * kind + ch]);
         }
         detectors[ch].reset();
+        detectorReset[ch] = true;
         for (auto* pair : {mainHPF, mainLPF, dryLPF, scLPF, scHPF, scBell})
             pair[ch].resetState();
         ranChannel[ch] = false;
@@ -225,11 +228,14 @@ void compressor::clearStaleState() {
         const bool runs = ch < channels && !b.channelBypass[ch];
         if (runs && !ranGain[ch]) {
             detectors[ch].reset();
+            detectorReset[ch] = true;
             for (auto* pair : {mainHPF, mainLPF, dryLPF})
                 pair[ch].resetState();
         }
         ranGain[ch] = runs;
     }
+    if (detectorReset[0] || detectorReset[1])
+        detectorsInStep = detectorReset[0] && detectorReset[1];
 
     if (b.oversample && !ranOversampled) {
         for (auto& ring : osDelayRings)
@@ -499,8 +505,9 @@ void compressor::applyGain(int frames) {
     const bool gainMoving = rampCount[kRampOutputGain] > 0;
     if (gainMoving)
         fillBlock(kRampOutputGain, frames);
+    const bool linked = linkDetectors(frames);
     for (int ch = 0; ch < block.channels; ++ch)
-        processChannelGain(ch, frames, gainMoving);
+        processChannelGain(ch, frames, gainMoving, linked && ch == 1);
     lookaheadPos = (lookaheadPos + frames) & (kLookaheadSize - 1);
     if (block.oversample)
         osDelayPos = (osDelayPos + frames) & (kOsDelaySize - 1);
@@ -581,8 +588,22 @@ void compressor::writeOutputs(int frames, const OutputTarget& out) {
     }
 }
 
+// Whether the second channel can take the first one's gains: both detectors run, in the same
+// state, with the same settings, on the same key (as a full stereo link gives them). Then the
+// second detector only follows the first. Decides whether the two are still in step after this
+// block too.
+bool compressor::linkDetectors(int frames) {
+    const Block& b = block;
+    const bool bothRun = b.channels == 2 && !b.channelBypass[0] && !b.channelBypass[1];
+    // Oversampled, each detector's key comes through its own converter; the keys are not
+    // compared there.
+    detectorsInStep = detectorsInStep && bothRun && !b.oversample && detectors[0].sameSettings(detectors[1]) &&
+                      std::memcmp(keyBuf[0], keyBuf[1], sizeof(double) * static_cast<size_t>(frames)) == 0;
+    return detectorsInStep;
+}
+
 // Look-ahead, then the detector and the gain for one channel (oversampled or not).
-void compressor::processChannelGain(int ch, int frames, bool gainMoving) {
+void compressor::processChannelGain(int ch, int frames, bool gainMoving, bool gainsFromFirst) {
     const Block& b = block;
     const bool split = b.splitMode != kSplitOff;
     double* const wet = wetBuf[ch];
@@ -641,7 +662,12 @@ void compressor::processChannelGain(int ch, int frames, bool gainMoving) {
         return;
     }
 
-    detectors[ch].process(key, frames);
+    if (gainsFromFirst) {
+        std::copy_n(keyBuf[0], frames, key);
+        detectors[ch].follow(detectors[0], frames);
+    } else {
+        detectors[ch].process(key, frames);
+    }
     writeGainHistory();
     if (gainMoving) {
         for (int i = 0; i < frames; ++i)

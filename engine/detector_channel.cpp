@@ -6,7 +6,9 @@
 #include "engine/pair_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <type_traits>
@@ -809,4 +811,75 @@ void DetectorChannel::endBlock(const Block& block) {
     gainFast = block.gainStates.q;
     gainSlow = block.gainStates.s;
     wasAbove = above;
+}
+
+void DetectorChannel::follow(const DetectorChannel& leader, int count) {
+    hold.follow(leader.hold, count);
+    firAverage.follow(leader.firAverage, count, leader.firLengthActive != firLengthActive);
+    firLengthActive = leader.firLengthActive;
+    meanSquare = leader.meanSquare;
+    vcaState = leader.vcaState;
+    wasAbove = leader.wasAbove;
+    levelSmooth = leader.levelSmooth;
+    levelFast = leader.levelFast;
+    levelSlow = leader.levelSlow;
+    gainSmooth = leader.gainSmooth;
+    gainFast = leader.gainFast;
+    gainSlow = leader.gainSlow;
+    tsAttackEnv = leader.tsAttackEnv;
+    tsSustainEnv = leader.tsSustainEnv;
+    tsPeakEnv = leader.tsPeakEnv;
+    tsRan = leader.tsRan;
+}
+
+bool DetectorChannel::sameSettings(const DetectorChannel& o) const {
+    // Bit for bit: then the two work out the same gains from the same states and key.
+    const auto settings = [](const DetectorChannel& c) {
+        return std::array<double, 44>{c.rmsCoeff,
+                                      double(c.holdSize),
+                                      double(c.holdLevels),
+                                      double(c.holdOffset),
+                                      double(c.firLength),
+                                      c.vcaCoeff,
+                                      c.thresholdDb,
+                                      c.thresholdGain,
+                                      c.ratioSlope,
+                                      c.expansionSlope,
+                                      c.ceiling,
+                                      c.depth,
+                                      c.knee,
+                                      c.analogKnee,
+                                      c.bleed,
+                                      c.kneeRatio,
+                                      c.kneeExpansion,
+                                      c.expanderOffset,
+                                      c.ceilingUpper,
+                                      c.ceilingLower,
+                                      c.ceilingInvSpan,
+                                      c.hysteresisUp,
+                                      c.hysteresisDown,
+                                      c.attackCoeffScaled,
+                                      c.releaseCoeffScaled,
+                                      c.autoReleaseLongCoeff,
+                                      c.autoReleaseScale,
+                                      c.timeScale,
+                                      c.attackType,
+                                      c.releaseType,
+                                      c.levelWeight,
+                                      c.gainWeight,
+                                      double(c.coupled),
+                                      double(c.arOrder),
+                                      c.tsPeakCoeff,
+                                      c.tsAttackCoeff,
+                                      c.tsSustainCoeff,
+                                      c.tsAttackPower,
+                                      c.tsSustainPower,
+                                      c.tsMax,
+                                      double(c.tsEnabled),
+                                      c.attackCoeff,
+                                      c.releaseCoeff,
+                                      c.channelRate};
+    };
+    const auto mine = settings(*this), theirs = settings(o);
+    return std::memcmp(mine.data(), theirs.data(), sizeof mine) == 0;
 }

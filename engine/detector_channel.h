@@ -67,6 +67,14 @@ struct DetectorChannel {
     // Key samples in, linear gains out, in place. Non-finite key samples count as silence.
     void process(double* key, int count);
 
+    // Linked channels. A channel that was in the same state as `leader` before the leader's last
+    // process() of count samples, with the same settings and the same key, would have ended in
+    // the leader's state: follow takes that state instead of working it out again (the leader's
+    // gains serve as its own). Copies only what that block changed.
+    void follow(const DetectorChannel& leader, int count);
+    // Every setting that process() reads is the same in both (a NaN setting never is).
+    bool sameSettings(const DetectorChannel& other) const;
+
     // The attack/release element on x with states P (attack stage), Q (fast release) and
     // S (slow release); a attack, b release, c slow-stage coefficient, d charge share.
     double smooth(double x, double& p, double& q, double& s, double a, double b, double c, double d) const;

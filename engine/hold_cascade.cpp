@@ -12,6 +12,17 @@ void HoldCascade::clear() {
     pos_ = 0;
 }
 
+namespace {
+
+// count entries of two rings of mask + 1 entries, ending before slot end (mod the size).
+void copyRingSpan(const double* from, double* to, int mask, int end, int count) {
+    const int start = (end - count) & mask, first = std::min(count, mask + 1 - start);
+    std::copy_n(from + start, first, to + start);
+    std::copy_n(from, count - first, to);
+}
+
+} // namespace
+
 void HoldCascade::beginBlock(int size, int levels, int offset) {
     if (levels > levels_)
         std::fill(cascade_ + (1 << levels_) - 1, cascade_ + (1 << levels) - 1, 0.0);
@@ -47,4 +58,17 @@ void HoldCascade::process(double* values, double* scratch, int n) {
     if (in != values)
         std::copy_n(in, n, values);
     pos_ = (pos + n) & (size_ - 1);
+}
+
+void HoldCascade::follow(const HoldCascade& leader, int count) {
+    for (int j = 0; j < leader.levels_; ++j) {
+        const int size = 1 << j, mask = size - 1;
+        // A level that joined with the block was emptied as a whole.
+        const int written = j >= levels_ ? size : std::min(size, count);
+        copyRingSpan(leader.cascade_ + mask, cascade_ + mask, mask, leader.pos_, written);
+    }
+    pos_ = leader.pos_;
+    size_ = leader.size_;
+    levels_ = leader.levels_;
+    offset_ = leader.offset_;
 }

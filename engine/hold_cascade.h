@@ -25,6 +25,10 @@ public:
     // The running maximum of values[0 .. n-1] in place (scratch: room for n values).
     void process(double* values, double* scratch, int n);
 
+    // The state `leader` reached with its last block of count values, from the state this
+    // cascade had too before that block (copies the entries the block wrote).
+    void follow(const HoldCascade& leader, int count);
+
 private:
     int pos_ = 0;                            // write position, below the block's size
     int size_ = 1, levels_ = 0, offset_ = 1; // the length of the present block

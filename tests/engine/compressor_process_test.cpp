@@ -360,6 +360,53 @@ TEST(EngineBlocks, BlockSizeDoesNotChangeTheOutput) {
     }
 }
 
+TEST(EngineLinkedDetectors, ASharedDetectorGivesWhatTwoDetectorsGive) {
+    // A full stereo link gives both detectors the same key, so the second can take the first
+    // one's gains. In the second engine the detectors differ in a setting their block process
+    // does not read (the channel rate), so they always run apart. Through hold and FIR changes,
+    // a link that is broken and restored, a bypassed channel, mono blocks and a reset, the two
+    // engines must agree bit for bit.
+    const std::vector<double> x1 = randomSignal(6 * 4096, 61), x2 = randomSignal(6 * 4096, 62);
+    auto shared = makeEngine(kRate);
+    auto apart = makeEngine(kRate);
+    for (compressor* e : {shared.get(), apart.get()}) {
+        e->matrix11 = e->matrix12 = e->matrix21 = e->matrix22 = 0.5;
+        e->detectorSettings.holdMs = 2.0;
+        e->detectorSettings.firSmoothMs = 3.0;
+        setCompression(*e, -30.0, 0.75);
+    }
+    apart->detectors[1].channelRate += 1.0;
+    const std::vector<std::function<void(compressor&)>> changes = {
+        [](compressor&) {},
+        [](compressor& e) {
+            e.detectorSettings.holdMs = 8.0;
+            e.detectorSettings.firSmoothMs = 5.0;
+            e.updateTiming();
+        },
+        [](compressor& e) { ownChannelKeys(e); },
+        [](compressor& e) { e.matrix11 = e.matrix12 = e.matrix21 = e.matrix22 = 0.5; },
+        [](compressor& e) {
+            e.reset();
+            e.channelBypass[1] = true;
+        },
+        [](compressor& e) { e.channelBypass[1] = false; },
+        [](compressor& e) { e.reset(); },
+    };
+    for (size_t step = 0; step < changes.size(); ++step) {
+        for (compressor* e : {shared.get(), apart.get()})
+            changes[step](*e);
+        apart->detectors[1].channelRate = shared->detectors[1].channelRate + 1.0;
+        const size_t at = step % 6 * 4096;
+        const Channels in = {std::vector<double>(x1.begin() + at, x1.begin() + at + 4096),
+                             std::vector<double>(x2.begin() + at, x2.begin() + at + 4096)};
+        const int block = step % 2 ? 333 : 512;
+        ASSERT_EQ(runDouble(*shared, in, block), runDouble(*apart, in, block)) << "step " << step;
+        if (step == 4) { // a mono block between two stereo ones
+            ASSERT_EQ(runDouble(*shared, {in[0]}, 100), runDouble(*apart, {in[0]}, 100));
+        }
+    }
+}
+
 // Non-finite samples enter as silence: the run is the run of the same input with zeros there,
 // and nothing non-finite comes out.
 TEST(EngineHostileInput, NonFiniteSamplesLeaveNoTrace) {

@@ -776,6 +776,71 @@ TEST(TransientShaper, SwitchedBackOnItStartsFromRest) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Linked channels
+
+TEST(LinkedChannels, AFollowerCarriesOnAsIfItHadRunItself) {
+    // A leader and a channel that runs by itself get the same key block by block while hold, FIR
+    // smoothing, RMS and the shaper change length or switch; a follower only follows the leader.
+    // After every block, copies of the follower and of the channel that ran get a key of their
+    // own: the same gains, bit for bit (also right after a new FIR length).
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 0.3);
+    std::vector<double> key(3000), own(1000);
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = noise(rng) * std::exp(-double(i % 1500) / 400.0);
+    for (size_t i = 0; i < own.size(); ++i)
+        own[i] = 0.02 * std::sin(0.003 * double(i)) + 0.005 * noise(rng);
+    Curve c;
+    c.thresholdDb = -60.0;
+    c.ratio = 0.75;
+    DetectorSettings s;
+    s.autoRelease = true;
+    auto leader = makeChannel(s, 48000.0, c, 0.5);
+    auto ran = makeChannel(s, 48000.0, c, 0.5);
+    auto follower = makeChannel(s, 48000.0, c, 0.5);
+    for (DetectorChannel* ch : {leader.get(), ran.get(), follower.get()})
+        ch->setHysteresis(1.0);
+    const int blocks[] = {64, 17, 511, 0, 200, 1, 30};
+    size_t at = 0;
+    for (int step = 0; at < key.size(); ++step) {
+        if (step % 3 == 0) {
+            s.holdMs = step % 4 * 3.0;
+            s.firSmoothMs = step % 5 * 2.0;
+            s.rmsMs = step % 2 * 5.0;
+            s.tsEnabled = step % 9 != 0;
+            s.tsAttackDb = 6.0;
+            for (DetectorChannel* ch : {leader.get(), ran.get(), follower.get()})
+                ch->updateTiming(s, 48000.0);
+        }
+        const int n = static_cast<int>(std::min<size_t>(blocks[step % 7], key.size() - at));
+        std::vector<double> a(key.begin() + at, key.begin() + at + n), b = a;
+        leader->process(a.data(), n);
+        ran->process(b.data(), n);
+        follower->follow(*leader, n);
+        ASSERT_EQ(a, b) << "block " << step;
+        at += n;
+        auto followed = std::make_unique<DetectorChannel>(*follower);
+        auto itself = std::make_unique<DetectorChannel>(*ran);
+        ASSERT_EQ(run(*followed, own, 64), run(*itself, own, 64)) << "after block " << step;
+    }
+}
+
+TEST(LinkedChannels, SettingsCompareBitForBit) {
+    auto a = makeChannel(DetectorSettings{}, 48000.0);
+    auto b = makeChannel(DetectorSettings{}, 48000.0);
+    EXPECT_TRUE(a->sameSettings(*b));
+    b->setThreshold(-30.0);
+    EXPECT_FALSE(a->sameSettings(*b));
+    a->setThreshold(-30.0);
+    b->setDepthCeiling(0.0, 160.0, 0.0);
+    a->setDepthCeiling(-0.0, 160.0, 0.0); // the same number, not the same bits
+    EXPECT_FALSE(a->sameSettings(*b));
+    a->setDepthCeiling(0.0, 160.0, 0.0);
+    a->analogKnee = b->analogKnee = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(a->sameSettings(*b));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Bad input
 
 TEST(DetectorInput, NonFiniteKeySamplesCountAsSilence) {
