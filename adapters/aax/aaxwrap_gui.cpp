@@ -1,5 +1,6 @@
 #include "adapters/aax/aaxwrap_gui.h"
 
+#include "adapters/aax/aaxwrap_create.h"
 #include "adapters/aax/aaxwrap_parameters.h"
 #include "core/plug.h"
 #include "editor_framework/cg_frame.h"
@@ -12,14 +13,7 @@ constexpr int32_t kSizeChangedEvent = 1;
 
 } // namespace
 
-void* AAXWrap_GUI::Create() {
-    try {
-        AAX_IEffectGUI* made = new AAXWrap_GUI;
-        return made;
-    } catch (...) {
-        return nullptr;
-    }
-}
+void* AAXWrap_GUI::Create() { return AAXWrap_Create<AAXWrap_GUI, AAX_IEffectGUI>(); }
 
 AAXWrap_GUI::~AAXWrap_GUI() {
     SetViewContainer(nullptr);
@@ -140,11 +134,11 @@ bool AAXWrap_GUI::frameEvent(int32_t kind, int32_t value) {
         }
         if (value < 0)
             return false;
-        char id[16] = "";
-        if (parameters->GetParameterIDFromIndex(value, id, sizeof id) != AAX_SUCCESS)
+        const AAXWrap_Parameters::ParameterIDText id = parameters->parameterIDOf(value);
+        if (!id[0])
             return false;
-        if (container->HandleParameterMouseDown(id, modifiers) != AAX_SUCCESS &&
-            container->HandleParameterMouseUp(id, modifiers) != AAX_SUCCESS)
+        if (container->HandleParameterMouseDown(id.data(), modifiers) != AAX_SUCCESS &&
+            container->HandleParameterMouseUp(id.data(), modifiers) != AAX_SUCCESS)
             return false;
         return true;
     }

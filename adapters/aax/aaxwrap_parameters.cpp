@@ -1,5 +1,7 @@
 #include "adapters/aax/aaxwrap_parameters.h"
 
+#include "adapters/aax/aaxwrap_context.h"
+#include "adapters/aax/aaxwrap_create.h"
 #include "adapters/aax/aaxwrap_display_delegate.h"
 #include "core/plug.h"
 
@@ -14,19 +16,11 @@ constexpr uint32_t kSteppedBase = 0x20646420;
 constexpr uint32_t kContinuousBase = 0x206C6420;
 // Continuous parameters offer the host this many steps.
 constexpr int32_t kContinuousSteps = 1000;
-constexpr AAX_CFieldIndex kPrivateAdapterField = 7;
 constexpr char kChunkName[] = "Plugin Chunk";
 
 } // namespace
 
-void* AAXWrap_Parameters::Create() {
-    try {
-        AAX_IEffectParameters* made = new AAXWrap_Parameters;
-        return made;
-    } catch (...) {
-        return nullptr;
-    }
-}
+void* AAXWrap_Parameters::Create() { return AAXWrap_Create<AAXWrap_Parameters, AAX_IEffectParameters>(); }
 
 AAXWrap_Parameters::AAXWrap_Parameters() {
     core = new Plug(&AAXWrap_Parameters::hostCallback);
@@ -48,6 +42,13 @@ std::string AAXWrap_Parameters::parameterID(VstInt32 index, VstInt32 steps) {
     std::string id(4, '\0');
     for (int i = 0; i < 4; ++i)
         id[static_cast<std::size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+    return id;
+}
+
+AAXWrap_Parameters::ParameterIDText AAXWrap_Parameters::parameterIDOf(int32_t index) const {
+    ParameterIDText id{};
+    if (GetParameterIDFromIndex(index, id.data(), static_cast<int32_t>(id.size())) != AAX_SUCCESS)
+        id[0] = 0;
     return id;
 }
 
@@ -77,15 +78,15 @@ VstIntPtr AAXWrap_Parameters::answerHostRequest(VstInt32 opcode, VstInt32 index,
     // parameters.
     if (index < 0 || index >= core->getAeffect()->numParams)
         return 0;
-    char id[16] = "";
-    if (GetParameterIDFromIndex(index, id, sizeof id) != AAX_SUCCESS)
+    const ParameterIDText id = parameterIDOf(index);
+    if (!id[0])
         return 0;
     if (opcode == audioMasterAutomate)
-        SetParameterNormalizedValue(id, static_cast<double>(opt));
+        SetParameterNormalizedValue(id.data(), static_cast<double>(opt));
     else if (opcode == audioMasterBeginEdit)
-        TouchParameter(id);
+        TouchParameter(id.data());
     else
-        ReleaseParameter(id);
+        ReleaseParameter(id.data());
     return 0;
 }
 
@@ -186,7 +187,7 @@ AAX_Result AAXWrap_Parameters::ResetFieldData(AAX_CFieldIndex field, void* block
     if (!block)
         return AAX_SUCCESS;
     std::memset(block, 0, size);
-    if (field == kPrivateAdapterField && size >= sizeof(AAXWrap_Parameters*)) {
+    if (field == kAAXWrap_Adapter && size >= sizeof(AAXWrap_Parameters*)) {
         const AAXWrap_Parameters* self = this;
         std::memcpy(block, &self, sizeof self);
     }

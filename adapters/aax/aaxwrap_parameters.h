@@ -15,6 +15,7 @@
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -38,12 +39,16 @@ public:
                                   float opt);
     // The identifier bytes of core parameter index with `steps` (0: continuous).
     static std::string parameterID(VstInt32 index, VstInt32 steps);
+    // The identifier the host knows parameter `index` by (the master bypass too), as the host's
+    // calls take it; the empty text when there is no such parameter.
+    using ParameterIDText = std::array<char, 16>;
+    ParameterIDText parameterIDOf(int32_t index) const;
 
     AAX_Result EffectInit() override;
     AAX_Result GetMasterBypassParameter(char* id, int32_t size) const override;
     AAX_Result GetParameterValueInfo(AAX_CParamID id, int32_t selector, int32_t* value) const override;
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value, int32_t source) override;
-    // Field 7: this object's address; any other field: zeros.
+    // The adapter field (kAAXWrap_Adapter): this object's address; any other field: zeros.
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* block, uint32_t size) const override;
     AAX_Result GetNumberOfChunks(int32_t* count) const override;
     AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* id) const override;
