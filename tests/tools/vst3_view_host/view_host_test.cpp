@@ -237,7 +237,8 @@ TEST_F(ViewHostTest, KnobDragWheelAndViewModeReachTheHostAndThePictureIsTheHeadl
 
 TEST_F(ViewHostTest, OpensAHundredTimesWithTheSameEditorAndClosingMidDragEndsTheGesture) {
     IPtr<IPlugView> view = session->createView();
-    ASSERT_TRUE(view);
+    IPtr<IPlugView> early = session->createView(); // still has the size of the first view mode
+    ASSERT_TRUE(view && early);
     ASSERT_EQ(window->attach(view), kResultOk);
     settled();
     const int opened = height();
@@ -272,6 +273,17 @@ TEST_F(ViewHostTest, OpensAHundredTimesWithTheSameEditorAndClosingMidDragEndsThe
     EXPECT_EQ(session->controller->getParamNormalized(kDynThresh), value);
     EXPECT_EQ(loop->timerCount(), 0u);
     EXPECT_EQ(loop->eventHandlerCount(), 0u);
+
+    // A view made before the switch tells its old size, and asks for the editor's as it attaches.
+    ViewRect stale;
+    early->getSize(&stale);
+    EXPECT_EQ(stale.getHeight(), opened);
+    const int resizes = window->resizeRequests();
+    ASSERT_EQ(window->attach(early), kResultOk);
+    EXPECT_EQ(window->resizeRequests(), resizes + 1);
+    EXPECT_EQ(height(), switched);
+    ASSERT_EQ(window->detach(), kResultOk);
+    early = nullptr;
 
     // The host terminated the effect and dropped every other reference: the view still works.
     session->controller->setComponentHandler(nullptr);
