@@ -41,6 +41,46 @@ function(tallowmere_library target)
     endif()
 endfunction()
 
+# tallowmere_plugin_bundle(<target> BUNDLE <name> WINDOWS_FOLDER <folder> WINDOWS_SUFFIX <suffix>)
+# Makes the MODULE <target> the binary of the plug-in bundle <name> in the build folder:
+# Contents/<arch>-linux/Tallowmere.so on Linux, Contents/<folder>/Tallowmere<suffix> on Windows,
+# where "<arch>" in <folder> stands for the processor as bundles name it (x86_64, i386). On Linux
+# only the names the calling folder's module_exports.map lists leave the module: a host process
+# holds other plug-ins built from other versions of the same libraries. The target property
+# TALLOWMERE_BUNDLE names the bundle folder.
+function(tallowmere_plugin_bundle target)
+    cmake_parse_arguments(ARG "" "BUNDLE;WINDOWS_FOLDER;WINDOWS_SUFFIX" "" ${ARGN})
+    set(bundle ${CMAKE_BINARY_DIR}/${ARG_BUNDLE})
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+        set(arch x86_64)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i.86$")
+        set(arch i386)
+    else()
+        set(arch ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
+    if(WIN32)
+        string(REPLACE "<arch>" "${arch}" folder "${ARG_WINDOWS_FOLDER}")
+        set(binary_dir ${bundle}/Contents/${folder})
+        set(suffix ${ARG_WINDOWS_SUFFIX})
+    else()
+        set(binary_dir ${bundle}/Contents/${arch}-linux)
+        set(suffix .so)
+        set(exports_map ${CMAKE_CURRENT_SOURCE_DIR}/module_exports.map)
+        target_link_options(${target} PRIVATE -Wl,--version-script=${exports_map})
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_map})
+        # Sanitizer runtimes come from the executable that loads the module.
+        if(NOT TALLOWMERE_SANITIZE)
+            target_link_options(${target} PRIVATE -Wl,--no-undefined)
+        endif()
+    endif()
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        SUFFIX ${suffix}
+        OUTPUT_NAME Tallowmere
+        LIBRARY_OUTPUT_DIRECTORY ${binary_dir}
+        TALLOWMERE_BUNDLE ${bundle})
+endfunction()
+
 # tallowmere_tests(<folder-name> DEPS <targets...>)
 # Every *_test.cpp of the calling folder goes into tests_<name>; files named
 # *_concurrency_test.cpp go into tests_<name>_concurrency, which the ThreadSanitizer run builds.
