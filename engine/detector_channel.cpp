@@ -439,6 +439,10 @@ void levelSmoothing(const BlockSettings& b, const double* level, double* chain, 
 // dB over the threshold, unless the level pass took it, and the static curve.
 enum class CurveInput { kLevel, kRelativeLevel, kDbOverThreshold };
 
+// Levels this far below the threshold (relative level e) are below it for certain, also with the
+// error of the logarithm.
+constexpr double kSurelyBelow = 0.999;
+
 template <bool kPlain>
 void staticCurveWith(const BlockSettings& b, CurveInput input, const double* level, double* chain, int n) {
     const CurveShape curve = b.curve;
@@ -446,18 +450,21 @@ void staticCurveWith(const BlockSettings& b, CurveInput input, const double* lev
     const auto change = [&](Double2 overDb) {
         return kPlain ? plainGainChange(curve, overDb) : gainChange(curve, overDb);
     };
+    // Below the threshold the plain curve's change is +0 (with no analogue knee or bleed, and a
+    // ceiling that is not negative): a pair of such levels skips the logarithm.
+    const bool skipBelow = kPlain && analogKnee == 0.0 && bleed == 0.0 && !(curve.ceiling < 0.0);
+    const auto fromLevel = [&](double* to, Double2 e, auto lanes) {
+        if (skipBelow && e[0] < kSurelyBelow && e[1] < kSurelyBelow)
+            lanes.store(to, splat(0.0));
+        else
+            lanes.store(to, change(overThreshold(e, analogKnee, bleed)));
+    };
     switch (input) {
     case CurveInput::kLevel:
-        forPairs(n, [&](int i, auto lanes) {
-            const Double2 e = scale * lanes.load(level + i);
-            lanes.store(chain + i, change(overThreshold(e, analogKnee, bleed)));
-        });
+        forPairs(n, [&](int i, auto lanes) { fromLevel(chain + i, scale * lanes.load(level + i), lanes); });
         break;
     case CurveInput::kRelativeLevel:
-        forPairs(n, [&](int i, auto lanes) {
-            const Double2 e = lanes.load(chain + i);
-            lanes.store(chain + i, change(overThreshold(e, analogKnee, bleed)));
-        });
+        forPairs(n, [&](int i, auto lanes) { fromLevel(chain + i, lanes.load(chain + i), lanes); });
         break;
     case CurveInput::kDbOverThreshold:
         forPairs(n, [&](int i, auto lanes) { lanes.store(chain + i, change(lanes.load(chain + i))); });
