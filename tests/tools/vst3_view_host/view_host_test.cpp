@@ -4,7 +4,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "tests/tools/vst3_view_host/support/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 #include "tools/vst3_view_host/view_host_run_loop.h"
 #include "tools/vst3_view_host/view_host_session.h"
 #include "tools/vst3_view_host/view_host_window.h"
@@ -105,7 +105,7 @@ protected:
         return n;
     }
 
-    viewtest::XvfbServer server;
+    testsupport::XvfbServer server;
     Display* display = nullptr;
     std::unique_ptr<ViewHostSession> session;
     IPtr<ViewHostRunLoop> loop;
