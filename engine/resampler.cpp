@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -46,6 +49,13 @@ double checkedDensity(double density) {
     return density;
 }
 
+// Halving with the engine's kernel reads from 34 samples before an output to 35 after it.
+constexpr int kSplitShift = 34;
+constexpr int kSplitMargin = 40;
+
+// New input samples taken per round beyond the minimal buffer.
+constexpr int kInputPerRound = 1024;
+
 // Bounds that keep the buffer sizes derived from the factors sane.
 double checkedFactor(double factor) {
     if (!(factor >= 1.0 / 64 && factor <= 64.0))
@@ -64,9 +74,12 @@ Resampler::Resampler(double minFactor, double maxFactor, int /*count*/, double d
     table_ = shared.values.data();
     inputHistory_ = static_cast<int>(
         std::max(18.0 * std::max(1.0, 1.0 / lowest) + 10.0, 18.0 * std::max(1.0, 1.0 / maxFactor_) + 10.0));
-    inputCapacity_ = std::max(2 * inputHistory_ + 10, 256);
+    // Room for a whole host block of new input beside the kept history and look-ahead, so that a
+    // block is converted in one round rather than a round per 92 samples (each round moves the
+    // kept samples down to the start of the buffer).
+    inputCapacity_ = std::max(2 * inputHistory_ + 10, 256) + kInputPerRound;
     outputCapacity_ = static_cast<int>(inputCapacity_ * maxFactor_ + 2.0);
-    // The kernels' padding may read up to 7 samples past the last one a window needs.
+    // Two outputs side by side read up to 3 samples past the last one the later output needs.
     inputBuf_.assign(static_cast<size_t>(inputCapacity_ + inputHistory_ + 8), 0.0);
     outputBuf_.assign(static_cast<size_t>(outputCapacity_), 0.0);
     if (maxFactor_ >= 2.0) {
@@ -74,11 +87,15 @@ Resampler::Resampler(double minFactor, double maxFactor, int /*count*/, double d
         upHalf_ = layOutKernel(2.0, 0.5);
     }
     downWhole_ = layOutKernel(0.5, 0.0);
+    engineShapes_ = engineShapes();
+    splitInput_.assign(inputBuf_.size() + 2 * kSplitMargin, 0.0);
     reset();
 }
 
 // The taps filter() reads for one output at fraction frac of an input sample, by the same steps
-// through the table, each at its offset from the output's input index.
+// through the table, each at its offset from the output's input index. The left wing's tap j (at
+// -j) and the right wing's tap j + shift (at j + shift) read the same table entry: those pairs are
+// folded, and the taps without a partner stay single.
 Resampler::Kernel Resampler::layOutKernel(double factor, double frac) const {
     const double reach = tableReach(factor);
     const int stride = static_cast<int>(reach);
@@ -86,21 +103,33 @@ Resampler::Kernel Resampler::layOutKernel(double factor, double frac) const {
     if (stride < 1)
         return kernel;
     const double gain = std::min(factor, 1.0);
-    std::vector<std::pair<int, double>> taps;
-    for (int k = static_cast<int>(frac * reach), j = 0; k < wingLength_; k += stride, ++j)
-        taps.push_back({-j, table_[k]});
-    for (int k = static_cast<int>((1.0 - frac) * reach), j = 1; k < wingLength_ - 1; k += stride, ++j)
-        taps.push_back({j, table_[k]});
-    int first = 0, last = 0;
-    for (const auto& tap : taps) {
-        first = std::min(first, tap.first);
-        last = std::max(last, tap.first);
+    const int leftStart = static_cast<int>(frac * reach);
+    const int rightStart = static_cast<int>((1.0 - frac) * reach);
+    // Left taps j = 0 .. leftLast, right taps j = 1 .. rightLast (as filter() steps).
+    const int leftLast = leftStart < wingLength_ ? (wingLength_ - 1 - leftStart) / stride : -1;
+    const int rightLast = rightStart < wingLength_ - 1 ? (wingLength_ - 2 - rightStart) / stride + 1 : 0;
+    const bool folds = (leftStart - rightStart) % stride == 0;
+    const int shift = folds ? (leftStart - rightStart) / stride + 1 : 0;
+    const auto paired = [&](int leftJ) { return folds && leftJ + shift >= 1 && leftJ + shift <= rightLast; };
+    const auto tap = [&](int k) { return gain * table_[k]; };
+    int firstPair = -1;
+    for (int j = 0; j <= leftLast; ++j) {
+        if (!paired(j)) {
+            kernel.singles.push_back({-j, Double2{tap(leftStart + j * stride), tap(leftStart + j * stride)}});
+            continue;
+        }
+        if (firstPair < 0)
+            firstPair = j;
+        kernel.pairTaps.push_back(Double2{tap(leftStart + j * stride), tap(leftStart + j * stride)});
     }
-    const int span = last - first + 1;
-    kernel.first = first;
-    kernel.taps.assign(static_cast<size_t>((span + 7) / 8 * 8), 0.0);
-    for (const auto& [offset, value] : taps)
-        kernel.taps[static_cast<size_t>(offset - first)] += gain * value;
+    for (int j = 1; j <= rightLast; ++j)
+        if (!folds || j - shift < 0 || j - shift > leftLast || !paired(j - shift))
+            kernel.singles.push_back(
+                {j, Double2{tap(rightStart + (j - 1) * stride), tap(rightStart + (j - 1) * stride)}});
+    if (firstPair >= 0) {
+        kernel.lower = -firstPair;
+        kernel.upper = firstPair + shift;
+    }
     return kernel;
 }
 
@@ -143,8 +172,11 @@ int Resampler::process(double factor, const double* input, int inputCount, int* 
     }
     for (;;) {
         const int n = std::max(0, std::min(inputCapacity_ - inputFill_, inputCount - *inputUsed));
+        // finiteOrZero, as a compare the compiler can do on several samples at once.
+        const double* const from = input + *inputUsed;
+        double* const to = inputBuf_.data() + inputFill_;
         for (int i = 0; i < n; ++i)
-            inputBuf_[inputFill_ + i] = finiteOrZero(input[*inputUsed + i]);
+            to[i] = std::fabs(from[i]) <= std::numeric_limits<double>::max() ? from[i] : 0.0;
         inputFill_ += n;
         *inputUsed += n;
 
@@ -178,8 +210,11 @@ double Resampler::tableReach(double factor) const {
 // At factor 2 the output times fall on whole and half input samples, and at 0.5 on whole ones,
 // so the taps land exactly on table entries.
 int Resampler::filter(double factor, int count) {
-    if (!tableReadOnly_ && (factor == 0.5 || (factor == 2.0 && !upWhole_.taps.empty())))
-        return filterWithKernels(factor, count);
+    if (!tableReadOnly_ && (factor == 0.5 || (factor == 2.0 && !upWhole_.empty()))) {
+        const int produced = filterWithKernels(factor, count);
+        if (produced >= 0)
+            return produced;
+    }
     const double reach = tableReach(factor);
     const int stride = static_cast<int>(reach);
     const double gain = std::min(factor, 1.0);
@@ -204,40 +239,148 @@ int Resampler::filter(double factor, int count) {
 
 namespace {
 
-// sum of taps[m] * x[m] over n taps (a multiple of 8), four pairs of partial sums side by side.
-double dotProduct(const double* x, const double* taps, int n) {
-    using tallowmere::fastmath::Double2;
-    const auto load = [](const double* p) {
-        Double2 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
-    Double2 a = {0.0, 0.0}, b = a, c = a, d = a;
-    for (int m = 0; m < n; m += 8) {
-        a += load(taps + m) * load(x + m);
-        b += load(taps + m + 2) * load(x + m + 2);
-        c += load(taps + m + 4) * load(x + m + 4);
-        d += load(taps + m + 6) * load(x + m + 6);
+using tallowmere::fastmath::Double2;
+
+[[gnu::always_inline]] inline Double2 loadPair(const double* p) {
+    Double2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void storePair(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
+
+// {a[0], b[0]} and {a[1], b[1]}.
+[[gnu::always_inline]] inline Double2 lowLanes(Double2 a, Double2 b) {
+#if defined(__SSE2__)
+    return _mm_unpacklo_pd(a, b);
+#else
+    return Double2{a[0], b[0]};
+#endif
+}
+
+[[gnu::always_inline]] inline Double2 highLanes(Double2 a, Double2 b) {
+#if defined(__SSE2__)
+    return _mm_unpackhi_pd(a, b);
+#else
+    return Double2{a[1], b[1]};
+#endif
+}
+
+// Calls f(std::integral_constant<int, P>) for P = 0 .. N-1 in order.
+template <int N, class F>
+[[gnu::always_inline]] inline void forEachIndex(F&& f) {
+    [&]<int... P>(std::integer_sequence<int, P...>) __attribute__((always_inline)) {
+        (f(std::integral_constant<int, P>{}), ...);
     }
-    const Double2 sum = (a + b) + (c + d);
-    return sum[0] + sum[1];
+    (std::make_integer_sequence<int, N>{});
 }
 
 } // namespace
 
-// The same outputs at the same times as the table read, each from its phase's kernel.
-int Resampler::filterWithKernels(double factor, int count) {
-    const double dt = 1.0 / factor;
-    const double end = filterTime_ + count;
-    int produced = 0;
-    double t = filterTime_;
-    for (; t < end; t += dt) {
-        const int i = static_cast<int>(t);
-        const double frac = t - i;
-        const Kernel& kernel = factor == 0.5 ? downWhole_ : (frac == 0.0 ? upWhole_ : upHalf_);
-        outputBuf_[produced++] =
-            dotProduct(inputBuf_.data() + i + kernel.first, kernel.taps.data(), static_cast<int>(kernel.taps.size()));
+bool Resampler::engineShapes() const {
+    const auto shaped = [](const Kernel& k, int lower, int upper, int pairs, std::initializer_list<int> singles) {
+        if (k.lower != lower || k.upper != upper || static_cast<int>(k.pairTaps.size()) != pairs ||
+            k.singles.size() != singles.size())
+            return false;
+        return std::equal(singles.begin(), singles.end(), k.singles.begin(),
+                          [](int offset, const Single& s) { return s.offset == offset; });
+    };
+    return shaped(upWhole_, -1, 1, 16, {0}) && shaped(upHalf_, 0, 1, 16, {-16}) &&
+           shaped(downWhole_, -1, 1, 32, {0, -33});
+}
+
+// Doubling: for input index i, whole = t*x[i] + sum of w[p]*(x[i-1-p] + x[i+1+p]) and half =
+// sum of h[p]*(x[i-p] + x[i+1+p]) + u*x[i-16], p = 0 .. 15; the half phase's lower samples are
+// the whole phase's of the pair before, and the upper ones are shared. Inputs i and i + 1 side by
+// side.
+void Resampler::doubleEngineShapes(int start, int count) {
+    const double* const in = inputBuf_.data() + start;
+    double* const out = outputBuf_.data();
+    const Double2* const w = upWhole_.pairTaps.data();
+    const Double2* const h = upHalf_.pairTaps.data();
+    const Double2 centre = upWhole_.singles[0].tap, outer = upHalf_.singles[0].tap;
+    const auto both = [&](int m, Double2& whole, Double2& half) __attribute__((always_inline)) {
+        const double* const x = in + m;
+        Double2 w0 = centre * loadPair(x), w1 = {0.0, 0.0};
+        Double2 h0 = outer * loadPair(x - 16), h1 = w1;
+        forEachIndex<16>([&](auto p) __attribute__((always_inline)) {
+            constexpr int P = decltype(p)::value;
+            const Double2 upper = loadPair(x + 1 + P);
+            (P % 2 == 0 ? w0 : w1) += w[P] * (loadPair(x - 1 - P) + upper);
+            (P % 2 == 0 ? h0 : h1) += h[P] * (loadPair(x - P) + upper);
+        });
+        whole = w0 + w1;
+        half = h0 + h1;
+    };
+    int m = 0;
+    for (; m + 2 <= count; m += 2) {
+        Double2 whole, half;
+        both(m, whole, half);
+        storePair(out + 2 * m, lowLanes(whole, half));
+        storePair(out + 2 * m + 2, highLanes(whole, half));
     }
-    filterTime_ = t;
+    if (m < count) {
+        Double2 whole, half;
+        both(m, whole, half);
+        out[2 * m] = whole[0];
+        out[2 * m + 1] = half[0];
+    }
+}
+
+// Halving: output m is at input index start + 2m: c*x[i] + sum of d[p]*(x[i-1-p] + x[i+1+p]), p =
+// 0 .. 31, + e*x[i-33]. Outputs m and m + 1 side by side read {x[j], x[j + 2]}, a neighbouring pair
+// of the even or the odd samples.
+void Resampler::halveEngineShapes(int start, int produced) {
+    // Even samples from start - kSplitShift on, and the odd ones after them.
+    const int pairsNeeded = produced + kSplitShift + 2;
+    double* const evens = splitInput_.data();
+    double* const odds = evens + splitInput_.size() / 2;
+    const double* const from = inputBuf_.data() + start - kSplitShift;
+    for (int k = 0; k < pairsNeeded; k += 2) {
+        const Double2 a = loadPair(from + 2 * k), b = loadPair(from + 2 * k + 2);
+        storePair(evens + k, lowLanes(a, b));
+        storePair(odds + k, highLanes(a, b));
+    }
+    const Double2* const d = downWhole_.pairTaps.data();
+    const Double2 centre = downWhole_.singles[0].tap, outer = downWhole_.singles[1].tap;
+    // Input offset o of output m is split entry kSplitShift + o of the even (when even) or the
+    // odd samples, counted from m.
+    const auto two = [&](int m) __attribute__((always_inline)) {
+        const auto at = [&](auto offset) __attribute__((always_inline)) {
+            constexpr int J = kSplitShift + decltype(offset)::value;
+            return J % 2 == 0 ? loadPair(evens + J / 2 + m) : loadPair(odds + J / 2 + m);
+        };
+        Double2 a0 = centre * at(std::integral_constant<int, 0>{});
+        Double2 a1 = outer * at(std::integral_constant<int, -33>{}), a2 = {0.0, 0.0}, a3 = a2;
+        forEachIndex<32>([&](auto p) __attribute__((always_inline)) {
+            constexpr int P = decltype(p)::value;
+            Double2& a = P % 4 == 0 ? a0 : P % 4 == 1 ? a1 : P % 4 == 2 ? a2 : a3;
+            a += d[P] * (at(std::integral_constant<int, -1 - P>{}) + at(std::integral_constant<int, 1 + P>{}));
+        });
+        return (a0 + a1) + (a2 + a3);
+    };
+    double* const out = outputBuf_.data();
+    int m = 0;
+    for (; m + 2 <= produced; m += 2)
+        storePair(out + m, two(m));
+    if (m < produced)
+        out[m] = two(m)[0];
+}
+
+// The same outputs at the same times as the table read, from the folded kernels of the engine's
+// table. Outputs start on a whole input sample, as they always do at these factors unless another
+// factor came between; otherwise, or with another table, the table read serves (-1).
+int Resampler::filterWithKernels(double factor, int count) {
+    const int start = static_cast<int>(filterTime_);
+    if (!engineShapes_ || static_cast<double>(start) != filterTime_)
+        return -1;
+    if (factor == 2.0) {
+        doubleEngineShapes(start, count);
+        filterTime_ = start + count;
+        return 2 * count;
+    }
+    const int produced = (count + 1) / 2;
+    halveEngineShapes(start, produced);
+    filterTime_ = start + 2 * produced;
     return produced;
 }

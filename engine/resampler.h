@@ -9,10 +9,15 @@
 // factor 2; n at factor 0.5 with 2n inputs) and no output slot is left unwritten.
 //
 // Doubling and halving, the engine's factors, run on polyphase kernels laid out from the same table
-// entries (one dot product of contiguous taps per output, on pairs of doubles); every other factor
-// reads the table sample by sample.
+// entries. The windowed sinc is symmetric, so each kernel is folded: the two input samples that
+// share a tap are added before the one multiply. Two outputs are computed side by side on a pair of
+// doubles (at factor 2 neighbouring inputs' outputs of each phase, at 0.5 neighbouring outputs), so
+// no horizontal sums are needed, and either lane gives the same bits for an output. Every other
+// factor, or a table of another density, reads the table sample by sample.
 //
 // Audio thread only; buffers are allocated by the constructor and never again.
+#include "engine/fast_math.h"
+
 #include <vector>
 
 class Resampler {
@@ -40,14 +45,29 @@ public:
     void useTableReadOnly(bool on) { tableReadOnly_ = on; }
 
 private:
-    // The taps of one output phase over contiguous input: output = sum of taps[m] * x[i + first + m]
-    // for the output's input index i, the gain included; zero taps pad it to whole groups of 8.
+    using Double2 = tallowmere::fastmath::Double2;
+    // The taps of one output phase, the gain included, for the output's input index i: pair p
+    // multiplies x[i + lower - p] + x[i + upper + p] by pairTaps[p] (the tap in both lanes), and
+    // each single multiplies x[i + offset] alone.
+    struct Single {
+        int offset = 0;
+        Double2 tap = {0.0, 0.0};
+    };
     struct Kernel {
-        int first = 0;
-        std::vector<double> taps;
+        int lower = 0, upper = 0;
+        std::vector<Double2> pairTaps;
+        std::vector<Single> singles;
+        bool empty() const { return pairTaps.empty() && singles.empty(); }
     };
     Kernel layOutKernel(double factor, double frac) const;
     int filterWithKernels(double factor, int count);
+    // The kernels of the engine's table (34 entries, 2 per input sample), with their shapes known
+    // to the compiler: doubling computes both phases in one pass over shared input, halving reads
+    // the input split into its even and odd samples, so that two outputs two samples apart are
+    // neighbours in memory.
+    bool engineShapes() const;
+    void doubleEngineShapes(int start, int count);
+    void halveEngineShapes(int start, int produced);
 
     double tableReach(double factor) const;
     int filter(double factor, int count);
@@ -69,4 +89,7 @@ private:
     bool tableReadOnly_ = false;
     // Doubling: outputs on whole and on half input samples; halving: on whole ones.
     Kernel upWhole_, upHalf_, downWhole_;
+    bool engineShapes_ = false;
+    // Halving's input split into its even and odd samples (the odd ones from the middle on).
+    std::vector<double> splitInput_;
 };

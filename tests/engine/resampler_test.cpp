@@ -189,11 +189,12 @@ TEST(Resampler, KernelsGiveTheTableReadsOutputs) {
         Resampler fast = Resampler::constructForEngine();
         Resampler plain = Resampler::constructForEngine();
         plain.useTableReadOnly(true);
-        const std::vector<double> x = sine(1234.5, 48000.0, 20000);
-        std::vector<double> a(40000), b(40000);
+        const std::vector<double> x = sine(1234.5, 48000.0, 24000);
+        std::vector<double> a(48000), b(48000);
         size_t at = 0;
-        for (int round = 0; at < 18000; ++round) {
-            const int n = 1 + (round * 53) % 700;
+        for (int round = 0; at < 20000; ++round) {
+            // Up to blocks longer than one round of the converter's buffer.
+            const int n = 1 + (round * 53) % (round < 30 ? 700 : 3000);
             const int capacity = round % 5 == 0 ? n / 3 : 2 * n + 2; // sometimes too little room
             int usedA = 0, usedB = 0;
             const int gotA = fast.process(factor, x.data() + at, n, &usedA, a.data(), capacity);
