@@ -38,6 +38,49 @@ int32_t advanceInRange(int32_t s) {
 // Trials drawn at a time by makeNoiseSamples.
 constexpr int kTrials = 32;
 
+// 16807^4 mod (2^31 - 1): four steps at once.
+constexpr int64_t kFourSteps = int64_t{16807} * 16807 % kModulus * 16807 % kModulus * 16807 % kModulus;
+
+// The uniform values of the next kTrials trials from the in-range state s: trial t takes x from
+// state 2t + 1 and y from state 2t + 2 after s, and ends[t] is the state after its y. Four
+// chains, each four steps apart, run side by side; the states are the same integers as step by
+// step, so the values are the same bits.
+void drawTrials(int32_t s, double* xs, double* ys, int32_t* ends) {
+#if defined(__SSE2__)
+    const int32_t s1 = advanceInRange(s), s2 = advanceInRange(s1), s3 = advanceInRange(s2), s4 = advanceInRange(s3);
+    // Lanes of 64 bits, the state in the low half: x of trials 2k and 2k + 1, and their y.
+    __m128i x = _mm_set_epi64x(s3, s1), y = _mm_set_epi64x(s4, s2);
+    const __m128i steps = _mm_set1_epi64x(kFourSteps), modulus = _mm_set1_epi64x(kModulus);
+    // s * 16807^4 < 2^62; two folds of the high bits onto the low ones leave it below 2^31 - 1
+    // (it is never a multiple of the modulus).
+    const auto advance4 = [&](__m128i v) {
+        const __m128i p = _mm_mul_epu32(v, steps);
+        const __m128i f = _mm_add_epi64(_mm_and_si128(p, modulus), _mm_srli_epi64(p, 31));
+        return _mm_add_epi64(_mm_and_si128(f, modulus), _mm_srli_epi64(f, 31));
+    };
+    const __m128d scale = _mm_set1_pd(kScale), two = _mm_set1_pd(2.0), one = _mm_set1_pd(1.0);
+    const auto uniform = [&](__m128i v) {
+        const __m128d u = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0)));
+        return _mm_sub_pd(_mm_mul_pd(two, _mm_mul_pd(u, scale)), one);
+    };
+    for (int t = 0; t < kTrials; t += 2) {
+        _mm_storeu_pd(xs + t, uniform(x));
+        _mm_storeu_pd(ys + t, uniform(y));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(ends + t), _mm_shuffle_epi32(y, _MM_SHUFFLE(3, 1, 2, 0)));
+        x = advance4(x);
+        y = advance4(y);
+    }
+#else
+    for (int t = 0; t < kTrials; ++t) {
+        s = advanceInRange(s);
+        xs[t] = 2.0 * (s * kScale) - 1.0;
+        s = advanceInRange(s);
+        ys[t] = 2.0 * (s * kScale) - 1.0;
+        ends[t] = s;
+    }
+#endif
+}
+
 } // namespace
 
 double uniformStep(int32_t* state) {
@@ -78,16 +121,16 @@ void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state) {
         }
         double xs[kTrials], ys[kTrials];
         int32_t ends[kTrials];
+        drawTrials(s, xs, ys, ends);
+        s = ends[kTrials - 1];
+        // The accepted trials packed in order.
         int accepted = 0;
         for (int t = 0; t < kTrials; ++t) {
-            s = advanceInRange(s);
-            const double x = 2.0 * (s * kScale) - 1.0;
-            s = advanceInRange(s);
-            const double y = 2.0 * (s * kScale) - 1.0;
+            const double x = xs[t], y = ys[t];
             const double r = x * x + y * y;
             xs[accepted] = x;
             ys[accepted] = y;
-            ends[accepted] = s;
+            ends[accepted] = ends[t];
             accepted += r != 0.0 && r < 1.0;
         }
         // Rejected trials after the last pair used are drawn again by the next round, which
