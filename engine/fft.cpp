@@ -1,8 +1,11 @@
 #include "engine/fft.h"
 
+#include "engine/fast_math.h"
+
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -38,52 +41,74 @@ void makeTwiddles(int nw, int32_t* fftWork, double* twiddles) {
 
 namespace {
 
+using tallowmere::fastmath::Double2;
+
+// A complex value as one pair of doubles {re, im}.
+[[gnu::always_inline]] inline Double2 load(const double* p) {
+    Double2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
+
+// {im, re}.
+[[gnu::always_inline]] inline Double2 swapped(Double2 v) {
+#if defined(__SSE2__)
+    return _mm_shuffle_pd(v, v, 1);
+#else
+    return Double2{v[1], v[0]};
+#endif
+}
+
+// x * (wr + i*wi), given {wr, wr} and {-wi, wi}: {xr*wr - xi*wi, xi*wr + xr*wi}, the same
+// products and sums as written out in real arithmetic.
+[[gnu::always_inline]] inline Double2 turned(Double2 x, Double2 real, Double2 imagSigned) {
+    return x * real + swapped(x) * imagSigned;
+}
+
 // Merges four consecutive transforms of h points (A, B, C, D) into one of 4h points: the two
 // radix-2 merges of spans 2h and 4h done in one pass, with 3 twiddle products per 4 points
 // instead of 4. With w = exp(-+2*pi*i/4h), b = w^2k B, c = w^k C, d = w^3k D:
 //   X[k] = (A + b) + (c + d)        X[k+2h] = (A + b) - (c + d)
 //   X[k+h] = (A - b) -+ i (c - d)    X[k+3h] = (A - b) +- i (c - d)
+// Each complex value is one pair of doubles.
 template <bool Inverse>
 void radix4Pass(double* a, int n, int h, const double* twiddles) {
     const double* run2 = twiddles + 2 * (h - 1);     // exp(2*pi*i*k/2h), k < h
     const double* run4 = twiddles + 2 * (2 * h - 1); // exp(2*pi*i*k/4h), k < 2h
-    const double sign = Inverse ? 1.0 : -1.0;
+    // {-wi, wi} from a table entry {cos, sin}: wi = -+sin.
+    const Double2 imagSign = Inverse ? Double2{-1.0, 1.0} : Double2{1.0, -1.0};
+    // -+i (c - d): {ci - di, -(cr - dr)} forward, {-(ci - di), cr - dr} inverse.
+    const Double2 quarterSign = Inverse ? Double2{-1.0, 1.0} : Double2{1.0, -1.0};
+    const auto twiddle = [&](const double* entry, double flip, Double2& real, Double2& imagSigned) {
+        const Double2 w = load(entry);
+        real = Double2{w[0], w[0]} * flip;
+        imagSigned = Double2{w[1], w[1]} * imagSign * flip;
+    };
     for (double* pa = a; pa < a + n; pa += 8 * h) {
         double* pb = pa + 2 * h;
         double* pc = pb + 2 * h;
         double* pd = pc + 2 * h;
         for (int k = 0; k < h; ++k) {
-            const double w1r = run2[2 * k], w1i = sign * run2[2 * k + 1];
-            const double w2r = run4[2 * k], w2i = sign * run4[2 * k + 1];
+            Double2 w1r, w1i, w2r, w2i, w3r, w3i;
+            twiddle(run2 + 2 * k, 1.0, w1r, w1i);
+            twiddle(run4 + 2 * k, 1.0, w2r, w2i);
             // w^3k: past half a turn of the 4h run, exp(i*(x + pi)) = -exp(i*x).
             const int k3 = 3 * k;
             const bool wrapped = k3 >= 2 * h;
-            const int j3 = wrapped ? k3 - 2 * h : k3;
-            const double flip = wrapped ? -1.0 : 1.0;
-            const double w3r = flip * run4[2 * j3], w3i = flip * sign * run4[2 * j3 + 1];
+            twiddle(run4 + 2 * (wrapped ? k3 - 2 * h : k3), wrapped ? -1.0 : 1.0, w3r, w3i);
 
-            const double ar = pa[2 * k], ai = pa[2 * k + 1];
-            const double br = pb[2 * k] * w1r - pb[2 * k + 1] * w1i;
-            const double bi = pb[2 * k] * w1i + pb[2 * k + 1] * w1r;
-            const double cr = pc[2 * k] * w2r - pc[2 * k + 1] * w2i;
-            const double ci = pc[2 * k] * w2i + pc[2 * k + 1] * w2r;
-            const double dr = pd[2 * k] * w3r - pd[2 * k + 1] * w3i;
-            const double di = pd[2 * k] * w3i + pd[2 * k + 1] * w3r;
-
-            const double sr = ar + br, si = ai + bi;
-            const double tr = ar - br, ti = ai - bi;
-            const double ur = cr + dr, ui = ci + di;
-            // (c - d) turned by -i forward, +i inverse.
-            const double vr = Inverse ? -(ci - di) : (ci - di);
-            const double vi = Inverse ? (cr - dr) : -(cr - dr);
-            pa[2 * k] = sr + ur;
-            pa[2 * k + 1] = si + ui;
-            pc[2 * k] = sr - ur;
-            pc[2 * k + 1] = si - ui;
-            pb[2 * k] = tr + vr;
-            pb[2 * k + 1] = ti + vi;
-            pd[2 * k] = tr - vr;
-            pd[2 * k + 1] = ti - vi;
+            const Double2 x = load(pa + 2 * k);
+            const Double2 b = turned(load(pb + 2 * k), w1r, w1i);
+            const Double2 c = turned(load(pc + 2 * k), w2r, w2i);
+            const Double2 d = turned(load(pd + 2 * k), w3r, w3i);
+            const Double2 s = x + b, t = x - b, u = c + d;
+            const Double2 v = swapped(c - d) * quarterSign;
+            store(pa + 2 * k, s + u);
+            store(pc + 2 * k, s - u);
+            store(pb + 2 * k, t + v);
+            store(pd + 2 * k, t - v);
         }
     }
 }

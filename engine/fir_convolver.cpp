@@ -1,9 +1,11 @@
 #include "engine/fir_convolver.h"
 
 #include "engine/dsp_math.h"
+#include "engine/fast_math.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 // Partition layout (N = size; the same offsets in history_, outputs_ and the kernels):
@@ -115,11 +117,16 @@ void FIRConvolver::convolveBlock(int c, const double* kernel) {
     }
     std::fill(hist + 2 * c, hist + 4 * c, 0.0);
     fft_.forward(4 * c, hist);
+    // Each complex product on one pair of doubles: {xr*kr - xi*ki, xi*kr + xr*ki}.
+    using tallowmere::fastmath::Double2;
+    const Double2 conjugateSign = {-1.0, 1.0};
     for (int j = 0; j < 2 * c; ++j) {
-        const double xr = hist[2 * j], xi = hist[2 * j + 1];
-        const double kr = taps[2 * j], ki = taps[2 * j + 1];
-        hist[2 * j] = xr * kr - xi * ki;
-        hist[2 * j + 1] = xr * ki + xi * kr;
+        Double2 x, k;
+        std::memcpy(&x, hist + 2 * j, sizeof x);
+        std::memcpy(&k, taps + 2 * j, sizeof k);
+        const Double2 real = {k[0], k[0]}, imag = Double2{k[1], k[1]} * conjugateSign;
+        const Double2 product = x * real + Double2{x[1], x[0]} * imag;
+        std::memcpy(hist + 2 * j, &product, sizeof product);
     }
     fft_.inverse(4 * c, hist);
     const double keep1 = (active & 1u) ? 1.0 : 0.0;
