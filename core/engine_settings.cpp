@@ -225,3 +225,12 @@ int engineLatency(const EngineSettings& s, int splitMode) {
     return compressor::latencyFor(s.oversample, s.lookaheadSamples, s.clipEnabled, ClipLimiter::windowFor(s.clipBasis),
                                   splitMode);
 }
+
+void limitLookahead(EngineSettings& s, int latencyLimit, int designedSplitMode) {
+    if (latencyLimit <= 0)
+        return;
+    const int window = ClipLimiter::windowFor(s.clipBasis);
+    const int rest = std::max(compressor::latencyFor(s.oversample, 0, s.clipEnabled, window, s.splitMode),
+                              compressor::latencyFor(s.oversample, 0, s.clipEnabled, window, designedSplitMode));
+    s.lookaheadSamples = std::clamp(latencyLimit - rest, 0, s.lookaheadSamples);
+}

@@ -80,3 +80,8 @@ void configureDisplayDetector(DetectorChannel& detector, const EngineSettings& s
 
 // The latency the engine runs with for these settings and the split mode it has designed for.
 int engineLatency(const EngineSettings& s, int splitMode);
+
+// Shortens the look-ahead so that the latency stays within `latencyLimit` samples, both for the
+// settings' split mode and for the one the engine has designed (it follows the settings a tick
+// later). A limit of 0 or less limits nothing.
+void limitLookahead(EngineSettings& s, int latencyLimit, int designedSplitMode);

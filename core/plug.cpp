@@ -84,8 +84,14 @@ iPlugEditor* Plug::editorHooks() const { return dynamic_cast<iPlugEditor*>(edito
 
 // ---- Audio ----
 
+EngineSettings Plug::currentSettings(double rate) {
+    EngineSettings settings = readEngineSettings(params, rate);
+    limitLookahead(settings, latencyLimit.load(kRelaxed), engine.splitMode.load(kRelaxed));
+    return settings;
+}
+
 void Plug::applySettings() {
-    applyEngineSettings(engine, readEngineSettings(params, getSampleRate()));
+    applyEngineSettings(engine, currentSettings(getSampleRate()));
     engine.historyShowsKey = historyShowsKey.load(kRelaxed);
     engine.historyDecimation = historyDecimation.load(kRelaxed);
 }
@@ -158,7 +164,7 @@ void Plug::setBlockSize(VstInt32 size) {
 void Plug::updateEngine(bool force) {
     settingsVersion.fetch_add(1, std::memory_order_release);
     const double rate = getSampleRate();
-    const EngineSettings settings = readEngineSettings(params, rate);
+    const EngineSettings settings = currentSettings(rate);
     {
         std::lock_guard lock(displayMutex);
         displaySettings = settings;
@@ -209,6 +215,20 @@ void Plug::timerTick() {
 void Plug::updateLatency() {
     if (storeLatency())
         ioChanged();
+}
+
+void Plug::setLatencyLimit(VstInt32 samples) {
+    latencyLimit.store(std::max<VstInt32>(samples, 0), kRelaxed);
+    // The engine and the stored latency follow the new limit.
+    requestEngineUpdate(true);
+}
+
+VstInt32 Plug::getLatencyNow() {
+    // A design the throttle held back runs now: the engine then has the latency answered.
+    if (engineUpdatePending.load(kRelaxed))
+        requestEngineUpdate(true);
+    const EngineSettings settings = currentSettings(getSampleRate());
+    return engineLatency(settings, settings.splitMode);
 }
 
 bool Plug::storeLatency() {

@@ -78,6 +78,12 @@ public:
     virtual void applyGlobalPreferences();
     // Reports a changed latency to the host (request 13) once per change.
     virtual void updateLatency();
+    // A host that cannot take more than `samples` of latency: the look-ahead is shortened so the
+    // latency stays within it. 0 (the default) limits nothing.
+    virtual void setLatencyLimit(VstInt32 samples);
+    // The latency of the current settings, worked out now from the parameters (not the value
+    // the last update or tick stored); a filter design held back by the throttle runs first.
+    virtual VstInt32 getLatencyNow();
 
     // ---- Overrides ----
 
@@ -146,11 +152,14 @@ private:
     void readCurrentSelection(const cJSON* document);
     // Audio side (or audio stopped): the parameter table and preferences into the engine.
     void applySettings();
+    // The settings of the parameter table at `rate`, within the latency limit.
+    EngineSettings currentSettings(double rate);
     // The engine's latency for the designed settings into the effect record; true when it changed.
     bool storeLatency();
 
     // Raised by every update: the next tick checks the latency (which only settings change).
     std::atomic<bool> latencyCheckDue{true};
+    std::atomic<VstInt32> latencyLimit{0};
     // Bumped by every update; the audio thread applies the settings when it moved.
     std::atomic<std::uint64_t> settingsVersion{1};
     std::uint64_t appliedVersion = 0; // audio side

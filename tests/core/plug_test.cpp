@@ -602,6 +602,47 @@ TEST_F(PlugTest, LatencyFollowsTheSplitModeTheFiltersRunWith) {
     EXPECT_EQ(plug->getAeffect()->initialDelay, 1024);
 }
 
+TEST_F(PlugTest, ALatencyLimitShortensTheLookAheadAndTheLatencyIsAnsweredAtOnce) {
+    // Delays at 48 kHz: look-ahead 48 samples per ms, oversampling 246, the clip limiter's window
+    // 512 at its default basis, the linear-phase split 1024. A host limit takes from the
+    // look-ahead only.
+    struct Case {
+        const char* what;
+        int limit;
+        float lookaheadMs;
+        bool everyOtherDelay;
+        int lookahead;
+        int latency;
+    };
+    const Case cases[] = {
+        {"no limit", 0, 180.0f, false, 8192, 8192},
+        {"within the limit", 4095, 10.0f, true, 480, 480 + 246 + 512 + 1024},
+        {"look-ahead alone", 4095, 180.0f, false, 4095, 4095},
+        {"every delay", 4095, 180.0f, true, 4095 - 246 - 512 - 1024, 4095},
+        {"less than the other delays", 1000, 180.0f, true, 0, 246 + 512 + 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto effect = std::make_unique<PlugProbe>(&RecordingHost::callback);
+        effect->setSampleRate(48000.0f);
+        effect->resume();
+        effect->setLatencyLimit(c.limit);
+        PlugTestEnvironment::setClock(5000);
+        effect->requestEngineUpdate(true);
+        effect->setReal("kTDLookahead", c.lookaheadMs);
+        if (c.everyOtherDelay) {
+            effect->setReal("kOversample", 1.0f);
+            effect->setReal("kCLEnable", 1.0f);
+            effect->setReal("kSplitEQ", 1.0f);
+        }
+        // Asked at once, before any tick: the held-back split design runs first.
+        EXPECT_EQ(effect->getLatencyNow(), c.latency);
+        processSilence(*effect, 1);
+        EXPECT_EQ(effect->engineState().lookaheadSamples, c.lookahead);
+        EXPECT_EQ(effect->engineState().getLatency(), c.latency);
+    }
+}
+
 TEST(EngineSettings, ConversionEdgeCases) {
     ParamTable table(staticParamTable(), kNumParams);
 
