@@ -1,9 +1,14 @@
-# cmake -DMODULE=<module binary> [-DOBJDUMP=<objdump of the Windows toolchain>] -P check_exports.cmake
-# Fails unless the AAX module exports exactly the layer's seven entry points. A Windows module
-# (OBJDUMP given) must also import nothing but DLLs that every Windows has.
+# cmake -DMODULE=<module binary> [-DOBJDUMP=<objdump of the Windows toolchain>]
+#       [-DEXPECTED=<sorted entry points, comma-separated>] -P check_exports.cmake
+# Fails unless the module exports exactly the expected entry points (by default the AAX layer's
+# seven). A Windows module (OBJDUMP given) must also import nothing but DLLs that every Windows has.
 cmake_minimum_required(VERSION 3.25)
-set(expected ACFCanUnloadNow ACFGetClassFactory ACFGetSDKVersion ACFRegisterComponent ACFRegisterPlugin
-    ACFShutdown ACFStartup)
+if(EXPECTED)
+    string(REPLACE "," ";" expected "${EXPECTED}")
+else()
+    set(expected ACFCanUnloadNow ACFGetClassFactory ACFGetSDKVersion ACFRegisterComponent ACFRegisterPlugin
+        ACFShutdown ACFStartup)
+endif()
 if(OBJDUMP)
     execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
