@@ -36,6 +36,16 @@ int32_t meterValue(float reading) {
     return static_cast<int32_t>(v);
 }
 
+// The kit's own chunk operations, with nothing thrown past them.
+template <class Call>
+RTAS_Result kitChunkCall(Call call) {
+    try {
+        return call();
+    } catch (...) {
+        return kRTAS_ErrGeneric;
+    }
+}
+
 } // namespace
 
 CStovarkProcess::CStovarkProcess() {
@@ -299,7 +309,7 @@ RTAS_Result CStovarkProcessRTAS::RenderAudio(float** inputs, float** outputs, in
 
 void CStovarkProcessRTAS::getMeters(int32_t* values, uint8_t* clips, int32_t count) {
     if (Plug* effect = getCore())
-        clipIndicator = effect->getClipFlag() ? 1 : 0;
+        clipIndicator.store(effect->getClipFlag() ? 1 : 0, std::memory_order_relaxed);
     writeMeters(values, clips, count, true);
 }
 
@@ -373,7 +383,7 @@ RTAS_Result CStovarkProcessAS::onTypeNotification(uint8_t flag) {
 
 RTAS_Result CStovarkProcess::GetChunkSize(RTAS_OSType id, uint32_t* size) {
     if (!core || id != kCoreChunkID)
-        return CEffectProcess::GetChunkSize(id, size);
+        return kitChunkCall([&] { return CEffectProcess::GetChunkSize(id, size); });
     if (!size)
         return kRTAS_ErrGeneric;
     try {
@@ -397,7 +407,7 @@ RTAS_Result CStovarkProcess::GetChunkSize(RTAS_OSType id, uint32_t* size) {
 
 RTAS_Result CStovarkProcess::GetChunk(RTAS_OSType id, SFicPlugInChunk* record, uint32_t capacity) {
     if (!core || id != kCoreChunkID)
-        return CEffectProcess::GetChunk(id, record, capacity);
+        return kitChunkCall([&] { return CEffectProcess::GetChunk(id, record, capacity); });
     try {
         if (!chunkKept) {
             uint32_t size = 0;
@@ -422,7 +432,7 @@ RTAS_Result CStovarkProcess::GetChunk(RTAS_OSType id, SFicPlugInChunk* record, u
 
 RTAS_Result CStovarkProcess::SetChunk(RTAS_OSType id, const SFicPlugInChunk* record, uint32_t recordBytes) {
     if (!core || id != kCoreChunkID)
-        return CEffectProcess::SetChunk(id, record, recordBytes);
+        return kitChunkCall([&] { return CEffectProcess::SetChunk(id, record, recordBytes); });
     // The size field must count exactly the bytes handed over before anything is read.
     if (!IsWholeRecord(record, recordBytes))
         return kRTAS_ErrBadChunk;

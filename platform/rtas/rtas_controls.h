@@ -8,6 +8,7 @@
 // tables only.
 #include "platform/rtas/rtas_types.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CPluginControl {
@@ -22,8 +23,8 @@ public:
     virtual RTAS_OSType GetID() const { return id; }
     virtual const char* GetName() const { return name; }
     virtual bool IsAutomatable() const { return automatable; }
-    virtual int32_t GetValue() const { return value; }
-    virtual void SetValue(int32_t v) { value = v; }
+    virtual int32_t GetValue() const { return value.load(std::memory_order_relaxed); }
+    virtual void SetValue(int32_t v) { value.store(v, std::memory_order_relaxed); }
     virtual int32_t GetDefaultValue() const { return defaultValue; }
     virtual void SetDefaultValue(int32_t v) { defaultValue = v; }
     virtual int32_t GetNumSteps() const = 0;
@@ -37,7 +38,8 @@ private:
     RTAS_OSType id;
     char name[kNameLength + 1] = {};
     bool automatable;
-    int32_t value = 0;
+    // The host reads it while the effect's automation may write it from another thread.
+    std::atomic<int32_t> value{0};
     int32_t defaultValue = 0;
 };
 

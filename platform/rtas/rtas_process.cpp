@@ -261,7 +261,7 @@ RTAS_Result CEffectProcess::GetDelaySamplesLong(int32_t* samples) {
 void CEffectProcessRTAS::resetClipIndicator() {
     if (IProcessHost* h = host())
         h->ClipIndicatorCleared(*this);
-    clipIndicator = 0;
+    clipIndicator.store(0, std::memory_order_relaxed);
 }
 
 // ---- CEffectProcessAS ----

@@ -11,6 +11,7 @@
 #include "platform/rtas/rtas_types.h"
 #include "platform/rtas/rtas_views.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -184,22 +185,23 @@ public:
     virtual RTAS_Result RenderAudio(float** inputs, float** outputs, int32_t frames) { return kRTAS_NoErr; }
     // One value and one clip byte per meter record, at most `count` of each.
     virtual void getMeters(int32_t* values, uint8_t* clips, int32_t count) {}
-    virtual void setClipIndicator(uint8_t clipped) { clipIndicator = clipped; }
+    virtual void setClipIndicator(uint8_t clipped) { clipIndicator.store(clipped, std::memory_order_relaxed); }
     // The host's request to clear the indicator: the host is told and the state cleared.
     virtual void resetClipIndicator();
-    virtual uint8_t GetClipIndicator() const { return clipIndicator; }
+    virtual uint8_t GetClipIndicator() const { return clipIndicator.load(std::memory_order_relaxed); }
 
-    virtual void SetBypass(bool on) { bypassed = on ? 1 : 0; }
-    virtual bool IsBypassed() const { return bypassed != 0; }
-    virtual void SetSideChainConnected(bool connected) { sideChain = connected; }
-    virtual bool IsSideChainConnected() const { return sideChain; }
+    virtual void SetBypass(bool on) { bypassed.store(on, std::memory_order_relaxed); }
+    virtual bool IsBypassed() const { return bypassed.load(std::memory_order_relaxed); }
+    virtual void SetSideChainConnected(bool connected) { sideChain.store(connected, std::memory_order_relaxed); }
+    virtual bool IsSideChainConnected() const { return sideChain.load(std::memory_order_relaxed); }
     // Index of the key among the inputs: the channel count.
     virtual int32_t GetSideChainInputIndex() const { return GetNumChannels(); }
 
 protected:
-    uint8_t clipIndicator = 0;
-    uint8_t bypassed = 0;
-    bool sideChain = false;
+    // Set from the host's dispatch, read by the render on the audio thread.
+    std::atomic<uint8_t> clipIndicator{0};
+    std::atomic<bool> bypassed{false};
+    std::atomic<bool> sideChain{false};
 };
 
 class CEffectProcessAS : public virtual CEffectProcess {
