@@ -3,9 +3,13 @@
 # libraries below; by hand:
 #   cmake -S . -B build-mingw -G Ninja --toolchain cmake/toolchain-mingw64.cmake
 #   cmake --build build-mingw && ctest --test-dir build-mingw    (tests run under wine64)
+# cmake/toolchain-mingw32.cmake sets TALLOWMERE_MINGW_ARCH to i686 for the 32-bit build.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(TALLOWMERE_MINGW_TRIPLE x86_64-w64-mingw32)
+if(NOT DEFINED TALLOWMERE_MINGW_ARCH)
+    set(TALLOWMERE_MINGW_ARCH x86_64)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${TALLOWMERE_MINGW_ARCH})
+set(TALLOWMERE_MINGW_TRIPLE ${TALLOWMERE_MINGW_ARCH}-w64-mingw32)
 
 set(CMAKE_C_COMPILER ${TALLOWMERE_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TALLOWMERE_MINGW_TRIPLE}-g++-posix)
@@ -20,7 +24,11 @@ elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
 else()
     set(_tallowmere_mingw_cache "$ENV{HOME}/.cache/tallowmere-mingw")
 endif()
-set(TALLOWMERE_MINGW_PREFIX "${_tallowmere_mingw_cache}/prefix")
+if(TALLOWMERE_MINGW_ARCH STREQUAL "x86_64")
+    set(TALLOWMERE_MINGW_PREFIX "${_tallowmere_mingw_cache}/prefix")
+else()
+    set(TALLOWMERE_MINGW_PREFIX "${_tallowmere_mingw_cache}/prefix-${TALLOWMERE_MINGW_ARCH}")
+endif()
 
 # The MinGW sysroot holds the runtime and Debian's libz-mingw-w64-dev.
 set(CMAKE_FIND_ROOT_PATH /usr/${TALLOWMERE_MINGW_TRIPLE} ${TALLOWMERE_MINGW_PREFIX})
@@ -39,4 +47,10 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 # Test discovery and ctest run the executables under wine; the wrapper judges gtest runs by
 # their result lines. The wine prefix lives in the build folder unless WINEPREFIX is set.
 get_filename_component(_tallowmere_wine_run "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh" ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${_tallowmere_wine_run};${CMAKE_BINARY_DIR}/wine-prefix")
+if(TALLOWMERE_MINGW_ARCH STREQUAL "x86_64")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${_tallowmere_wine_run};${CMAKE_BINARY_DIR}/wine-prefix")
+else()
+    # 32-bit programs run under the 32-bit wine in a 32-bit prefix of their own.
+    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEARCH=win32 TALLOWMERE_WINE=/usr/lib/wine/wine
+        TALLOWMERE_WINESERVER=/usr/lib/wine/wineserver32 "${_tallowmere_wine_run}" "${CMAKE_BINARY_DIR}/wine-prefix")
+endif()

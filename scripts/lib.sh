@@ -14,6 +14,7 @@ TALLOWMERE_PACKAGES=(
 TALLOWMERE_WINDOWS_PACKAGES=(
     cmake ninja-build juce-modules-source-data
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     dpkg-dev googletest
     wine64 xvfb xauth
 )

@@ -3,6 +3,7 @@
 # GoogleTest) from Debian's own sources, into a cache outside the tree (see mingw_cache_dir in
 # lib.sh), once per machine. Costs nothing while the cache matches the installed compilers.
 # zlib comes from Debian's libz-mingw-w64-dev.
+#   scripts/mingw-deps.sh [x86_64|i686]    (x86_64 by default; i686 for the 32-bit RTAS module)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -10,23 +11,40 @@ source scripts/lib.sh
 # Raise when the way the libraries are built changes, so every machine rebuilds its cache.
 RECIPE=1
 
+arch=${1:-x86_64}
+case "$arch" in
+x86_64)
+    prefix_name=prefix
+    toolchain_file=cmake/toolchain-mingw64.cmake
+    packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
+    ;;
+i686)
+    prefix_name=prefix-i686
+    toolchain_file=cmake/toolchain-mingw32.cmake
+    packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev)
+    ;;
+*)
+    echo "usage: $0 [x86_64|i686]" >&2
+    exit 2
+    ;;
+esac
+
 cache=$(mingw_cache_dir)
-prefix=$cache/prefix
+prefix=$cache/$prefix_name
 mkdir -p "$cache"
 exec 9>"$cache/lock"
 flock 9  # two worktrees building the cache at once: the second waits and finds it built
 
 key=$(printf 'recipe %s\n' "$RECIPE"
-      dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
-          libz-mingw-w64-dev googletest)
+      dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}" libz-mingw-w64-dev googletest)
 if [ -f "$prefix/stamp" ] && [ "$(cat "$prefix/stamp")" = "$key" ]; then
     exit 0
 fi
 
-echo "Building the MinGW-w64 libraries into $prefix"
+echo "Building the MinGW-w64 libraries ($arch) into $prefix"
 work=$(mktemp -d "$cache/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-toolchain=$PWD/cmake/toolchain-mingw64.cmake
+toolchain=$PWD/$toolchain_file
 
 # Prints the Signed-By keyring of apt's sources entry "<file>:<n>" (deb822 stanza n or line n of a
 # one-line list); a key written inline in the stanza is saved beside our own list first.
@@ -138,4 +156,4 @@ rm -rf "$prefix.old"
 [ -d "$prefix" ] && mv "$prefix" "$prefix.old"
 mv "$work/prefix" "$prefix"
 rm -rf "$prefix.old"
-echo "MinGW-w64 libraries ready: libpng $png_version, cJSON $cjson_version, $(dpkg-query -W -f='googletest ${Version}' googletest)"
+echo "MinGW-w64 libraries ($arch) ready: libpng $png_version, cJSON $cjson_version, $(dpkg-query -W -f='googletest ${Version}' googletest)"

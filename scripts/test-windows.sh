@@ -2,7 +2,9 @@
 # Cross-builds the Windows binaries with MinGW-w64 into build-mingw/ and runs their test suites
 # under wine64 in a fresh wine prefix, then renders a fixed set of configurations through the
 # Windows module under wine and through the Linux module (build/) and compares them sample by
-# sample. Exits non-zero on any failure. scripts/test.sh runs it after the native suites
+# sample. Then builds the 32-bit RTAS module and its suites into build-mingw32/, checks the DLL
+# and runs the suites under 32-bit wine where this machine can run 32-bit programs. Exits
+# non-zero on any failure. scripts/test.sh runs it after the native suites
 # (TALLOWMERE_SKIP_WINDOWS=1 skips it there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,5 +86,40 @@ build/bin/tallowmere-render-raw render build/Tallowmere.vst3 "$parity/signals" "
 scripts/wine-run.sh "$WINEPREFIX" "$BUILD/bin/tallowmere-render-raw.exe" render "$BUILD/Tallowmere.vst3" \
     "$parity/signals" "$parity/windows"
 build/bin/tallowmere-render-raw compare "$parity/linux" "$parity/windows"
+
+step "32-bit RTAS module into build-mingw32"
+BUILD32=build-mingw32
+scripts/mingw-deps.sh i686
+cmake -S . -B "$BUILD32" -G Ninja --toolchain cmake/toolchain-mingw32.cmake --no-warn-unused-cli \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DTALLOWMERE_WERROR=ON -DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_FUZZ=OFF \
+    -DTALLOWMERE_BUILD_TOOLS=ON -DTALLOWMERE_TEST_WHOLE_SUITES=ON >/dev/null
+# Only the RTAS module and its suites (the module suite compares with the VST3 module).
+cmake --build "$BUILD32" -j "$(jobs_count)" --target tallowmere_rtas tests_adapters_rtas tests_adapters_rtas_window \
+    tests_adapters_rtas_module
+stovark=$BUILD32/rtas/Stovark.dll
+i686-w64-mingw32-objdump -f "$stovark" | grep -q 'file format pei-i386' || {
+    echo "$stovark is not a 32-bit x86 DLL" >&2
+    exit 1
+}
+cmake -DMODULE="$stovark" -DOBJDUMP=i686-w64-mingw32-objdump \
+    -DEXPECTED=NewPlugIn,WinPlugInClose,WinPlugInOpen,_PI_GetRoutineDescriptor \
+    -P tests/adapters/aax/module/check_exports.cmake
+# 32-bit wine needs the kernel to run 32-bit programs, which some machines have switched off.
+probe=$BUILD32/wine-probe
+mkdir -p "$probe"
+if WINEPREFIX=$PWD/$probe WINEARCH=win32 timeout 120 /usr/lib/wine/wine cmd /c exit 0 >/dev/null 2>&1 </dev/null; then
+    WINEPREFIX=$PWD/$probe /usr/lib/wine/wineserver32 -k 2>/dev/null || true
+    rm -rf "$probe"
+    step "32-bit RTAS suites under 32-bit wine"
+    rm -rf "$BUILD32/wine-prefix"
+    (unset DISPLAY; ctest --test-dir "$BUILD32" -j "$(jobs_count)" --output-on-failure -L adapters_rtas -LE window)
+    xvfb-run -a ctest --test-dir "$BUILD32" --output-on-failure -L adapters_rtas_window
+    WINEPREFIX=$PWD/$BUILD32/wine-prefix /usr/lib/wine/wineserver32 -k 2>/dev/null || true
+else
+    rm -rf "$probe"
+    echo "32-bit wine does not run on this machine: Stovark.dll (i686) is built and checked; its suites" \
+        "ran natively and under wine64 above"
+fi
 
 step "Windows suites passed"
