@@ -11,11 +11,23 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace rtastest {
 
 inline CEffectGroup& group() {
     static const RTAS_Result made = [] {
+        // What opening the module does: the host's routines and a module handle (the test
+        // executable's own here), for which the window class is registered.
         RTAS_SetHostLibrary(&tallowmere::rtashost::hostLibrary());
+#ifdef _WIN32
+        RTAS_SetModuleHandle(GetModuleHandleW(nullptr));
+#else
+        static int module = 0;
+        RTAS_SetModuleHandle(&module);
+#endif
         return NewPlugIn(nullptr);
     }();
     if (made != kRTAS_NoErr || !RTAS_PlugInGroup())
