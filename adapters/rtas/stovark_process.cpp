@@ -75,6 +75,14 @@ CStovarkProcess::~CStovarkProcess() {
     }
 }
 
+void CStovarkProcess::WillBeDestroyed() {
+    if (!core)
+        return;
+    // Returns once no tick of the effect runs: none can reach this object afterwards.
+    PlugBase::unregisterInstance(core);
+    core->getAeffect()->user = nullptr;
+}
+
 // ---- Set-up ----
 
 RTAS_Result CStovarkProcess::EffectInit() {
@@ -188,6 +196,8 @@ VstIntPtr CStovarkProcess::hostCallback(AEffect* effect, VstInt32 opcode, VstInt
 }
 
 VstIntPtr CStovarkProcess::answerHostRequest(VstInt32 opcode, VstInt32 index, float opt) {
+    if (opcode != audioMasterBeginEdit && opcode != audioMasterEndEdit && opcode != audioMasterAutomate)
+        return 0;
     // Editor-only tags travel through the effect as parameter numbers too: they name no control.
     const int32_t control = index + 1;
     if (index < 0 || !GetControl(control))

@@ -34,6 +34,9 @@ public:
                                   float opt);
 
     // ---- Kit operations ----
+    // The effect leaves the shared idle timer and stops calling back before any part of this
+    // object goes.
+    void WillBeDestroyed() override;
     RTAS_Result EffectInit() override;
     RTAS_Result UpdateControlValueInAlgorithm(int32_t index) override;
     RTAS_Result SetControlValue(int32_t index, int32_t value) override;

@@ -45,6 +45,13 @@ class CProcess {
 public:
     CProcess() = default;
     virtual ~CProcess() = default;
+    // How a host ends a process: WillBeDestroyed while the whole object still exists (a module
+    // stops what may call into it from other threads), then the deletion.
+    virtual void Destroy() {
+        WillBeDestroyed();
+        delete this;
+    }
+    virtual void WillBeDestroyed() {}
     CProcess(const CProcess&) = delete;
     CProcess& operator=(const CProcess&) = delete;
 };

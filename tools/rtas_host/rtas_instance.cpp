@@ -24,7 +24,10 @@ std::unique_ptr<HostProcess> HostProcess::create(CEffectType& type, int32_t rate
     return host;
 }
 
-HostProcess::~HostProcess() { delete effectProcess; }
+HostProcess::~HostProcess() {
+    if (effectProcess)
+        effectProcess->Destroy();
+}
 
 CPluginControl& HostProcess::control(int32_t index) const {
     CPluginControl* c = effectProcess->GetControl(index);
