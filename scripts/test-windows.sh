@@ -93,7 +93,8 @@ scripts/mingw-deps.sh i686
 cmake -S . -B "$BUILD32" -G Ninja --toolchain cmake/toolchain-mingw32.cmake --no-warn-unused-cli \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DTALLOWMERE_WERROR=ON -DTALLOWMERE_BUILD_TESTS=ON -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_FUZZ=OFF \
-    -DTALLOWMERE_BUILD_TOOLS=ON -DTALLOWMERE_TEST_WHOLE_SUITES=ON >/dev/null
+    -DTALLOWMERE_BUILD_TOOLS=ON -DTALLOWMERE_TEST_WHOLE_SUITES=ON \
+    -DTALLOWMERE_FACTORY_BANK_GENERATOR="$PWD/build/bin/tallowmere_make_factory_bank" >/dev/null
 # Only the RTAS module and its suites (the module suite compares with the VST3 module).
 cmake --build "$BUILD32" -j "$(jobs_count)" --target tallowmere_rtas tests_adapters_rtas tests_adapters_rtas_window \
     tests_adapters_rtas_module
