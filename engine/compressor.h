@@ -298,6 +298,7 @@ private:
     // channel too (linked detectors).
     void processChannelGain(int ch, int frames, bool gainMoving, bool gainsFromFirst = false);
     bool linkDetectors(int frames);
+    void clearStaleChannels();
     // Multiplies wetBuf by ramp r (rendered while it moves, a constant once it has settled).
     void applyRamp(int r, int frames);
     // Both noise stages draw from one generator, pair by pair in frame order (key first), so the

@@ -197,9 +197,9 @@ void compressor::beginBlock(int channels, int sideChannels, bool haveInputs) {
     clearStaleState();
 }
 
-// A stage that did not run in the last block starts again from silence: its rings and states
-// still hold the audio of when it stopped, which would otherwise play out once more.
-void compressor::clearStaleState() {
+// A channel that was not there in the last block, or comes back from its bypass, starts from
+// rest; whether the two detectors are still in step follows from which were reset.
+void compressor::clearStaleChannels() {
     const Block& b = block;
     const int channels = b.channels;
 
@@ -236,6 +236,14 @@ void compressor::clearStaleState() {
     }
     if (detectorReset[0] || detectorReset[1])
         detectorsInStep = detectorReset[0] && detectorReset[1];
+}
+
+// A stage that did not run in the last block starts again from silence: its rings and states
+// still hold the audio of when it stopped, which would otherwise play out once more.
+void compressor::clearStaleState() {
+    const Block& b = block;
+    const int channels = b.channels;
+    clearStaleChannels();
 
     if (b.oversample && !ranOversampled) {
         for (auto& ring : osDelayRings)
