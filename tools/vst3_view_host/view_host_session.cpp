@@ -8,32 +8,6 @@ using namespace Steinberg::Vst;
 
 namespace tallowmere::vst3host {
 
-tresult PLUGIN_API EditRecorder::queryInterface(const TUID iid, void** obj) {
-    return tallowmere::vst3::queryInterfaces<IComponentHandler>(this, iid, obj);
-}
-
-uint32 PLUGIN_API EditRecorder::release() { return tallowmere::vst3::releaseReference(this, refCount); }
-
-tresult PLUGIN_API EditRecorder::beginEdit(ParamID id) {
-    edits.push_back({Edit::kBegin, id, 0.0});
-    return kResultOk;
-}
-
-tresult PLUGIN_API EditRecorder::performEdit(ParamID id, ParamValue valueNormalized) {
-    edits.push_back({Edit::kPerform, id, valueNormalized});
-    return kResultOk;
-}
-
-tresult PLUGIN_API EditRecorder::endEdit(ParamID id) {
-    edits.push_back({Edit::kEnd, id, 0.0});
-    return kResultOk;
-}
-
-tresult PLUGIN_API EditRecorder::restartComponent(int32) {
-    ++restarts;
-    return kResultOk;
-}
-
 std::unique_ptr<ViewHostSession> ViewHostSession::open(const std::string& bundle, std::string& error) {
     std::unique_ptr<ViewHostSession> session(new ViewHostSession);
     session->module = Vst3Module::load(bundle, error);

@@ -3,6 +3,7 @@
 // through the factory, initialized with a host context, and a component handler that records the
 // edits the editor sends.
 #include "platform/vst3/ref_count.h"
+#include "tools/vst3_host/edit_recorder.h"
 #include "tools/vst3_host/vst3_module.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -14,35 +15,6 @@
 #include <vector>
 
 namespace tallowmere::vst3host {
-
-// The host's component handler: what the plug-in told it, in order.
-class EditRecorder : public Steinberg::Vst::IComponentHandler {
-public:
-    struct Edit {
-        enum Kind { kBegin, kPerform, kEnd } kind;
-        Steinberg::Vst::ParamID id;
-        Steinberg::Vst::ParamValue value;
-    };
-
-    EditRecorder() = default;
-    virtual ~EditRecorder() = default;
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return refCount.addRef(); }
-    Steinberg::uint32 PLUGIN_API release() override;
-
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
-                                              Steinberg::Vst::ParamValue valueNormalized) override;
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
-
-    std::vector<Edit> edits;
-    int restarts = 0;
-
-private:
-    tallowmere::vst3::RefCount refCount;
-};
 
 class ViewHostSession {
 public:

@@ -4,6 +4,7 @@
 // effect reports, and its state on request.
 #include "platform/vst3/host_application.h"
 #include "platform/vst3/ref_count.h"
+#include "tools/vst3_host/edit_recorder.h"
 #include "tools/vst3_host/vst3_module.h"
 
 #include "pluginterfaces/base/smartpointer.h"
@@ -16,39 +17,7 @@
 
 namespace tallowmere::viewhost {
 
-// What the effect told its host, in order.
-class EditRecorder : public Steinberg::Vst::IComponentHandler {
-public:
-    struct Edit {
-        enum Kind { kBegin, kPerform, kEnd } kind;
-        Steinberg::Vst::ParamID id;
-        Steinberg::Vst::ParamValue value;
-    };
-
-    EditRecorder() = default;
-    virtual ~EditRecorder() = default;
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return refCount.addRef(); }
-    Steinberg::uint32 PLUGIN_API release() override;
-
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
-
-    const std::vector<Edit>& edits() const { return list; }
-    // True when the edits of `id` form whole gestures: begin, performs, end, and at least one.
-    bool wholeGesturesOf(Steinberg::Vst::ParamID id) const;
-    // How many gestures of `id` began.
-    int gesturesBegunOf(Steinberg::Vst::ParamID id) const;
-    // The value of the last perform of `id`; -1 when there was none.
-    Steinberg::Vst::ParamValue lastValueOf(Steinberg::Vst::ParamID id) const;
-
-private:
-    tallowmere::vst3::RefCount refCount;
-    std::vector<Edit> list;
-};
+using vst3host::EditRecorder;
 
 class EffectInstance {
 public:

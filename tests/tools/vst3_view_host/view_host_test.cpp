@@ -100,7 +100,7 @@ protected:
     bool editEnded(ParamID id) { return count(EditRecorder::Edit::kEnd, id) > 0; }
     int count(EditRecorder::Edit::Kind kind, ParamID id) {
         int n = 0;
-        for (const EditRecorder::Edit& e : session->edits->edits)
+        for (const EditRecorder::Edit& e : session->edits->edits())
             n += e.kind == kind && e.id == id;
         return n;
     }
@@ -172,7 +172,7 @@ TEST_F(ViewHostTest, KnobDragWheelAndViewModeReachTheHostAndThePictureIsTheHeadl
     window->drag(kKnobX, kKnobY + 40);
     window->release(kKnobX, kKnobY + 40);
     ASSERT_TRUE(loop->runUntil([&] { return editEnded(kDynThresh); }, kTimeoutMs));
-    const auto& edits = session->edits->edits;
+    const auto& edits = session->edits->edits();
     ASSERT_GE(edits.size(), 3u);
     EXPECT_EQ(edits.front().kind, EditRecorder::Edit::kBegin);
     EXPECT_EQ(edits.front().id, static_cast<ParamID>(kDynThresh));
@@ -249,7 +249,7 @@ TEST_F(ViewHostTest, OpensAHundredTimesWithTheSameEditorAndClosingMidDragEndsThe
     // Closed in the middle of a drag: the host hears the gesture end.
     window->press(kKnobX, kKnobY);
     window->drag(kKnobX, kKnobY + 30);
-    ASSERT_TRUE(loop->runUntil([&] { return !session->edits->edits.empty(); }, kTimeoutMs));
+    ASSERT_TRUE(loop->runUntil([&] { return !session->edits->edits().empty(); }, kTimeoutMs));
     EXPECT_FALSE(editEnded(kDynThresh));
     ASSERT_EQ(window->detach(), kResultOk);
     EXPECT_TRUE(editEnded(kDynThresh));
