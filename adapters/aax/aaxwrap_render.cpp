@@ -2,6 +2,7 @@
 
 #include "adapters/aax/aaxwrap_context.h"
 #include "adapters/aax/aaxwrap_parameters.h"
+#include "core/block_pieces.h"
 #include "core/plug.h"
 
 #include <algorithm>
@@ -85,22 +86,12 @@ void renderInstance(AAXWrap_Parameters& adapter, const AAXWrap_RenderContext& co
     for (int i = 0; i < n; ++i)
         inPeak[i] = peakOf(inputs[i], frames);
 
-    // The effect's buffers hold its block size: longer host blocks go through in pieces, so the
-    // effect never has to grow them here.
+    // Longer host blocks than the effect's block size go through in pieces.
     Plug& core = *adapter.getCore();
     AEffect* effect = core.getAeffect();
-    const int32_t most = core.getBlockSize() > 0 ? core.getBlockSize() : frames;
-    float* pieceInputs[kInputSlots] = {};
-    float* pieceOutputs[kOutputSlots] = {};
-    for (int32_t done = 0; done < frames;) {
-        const int32_t count = std::min(most, frames - done);
-        for (int c = 0; c < kInputSlots; ++c)
-            pieceInputs[c] = inputs[c] ? inputs[c] + done : nullptr;
-        for (int c = 0; c < kOutputSlots; ++c)
-            pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
-        effect->processReplacing(effect, pieceInputs, pieceOutputs, count);
-        done += count;
-    }
+    processInPieces(
+        inputs, kInputSlots, outputs, kOutputSlots, frames, core.getBlockSize(),
+        [effect](float** in, float** out, int32_t count) { effect->processReplacing(effect, in, out, count); });
 
     if (!context.meters)
         return;

@@ -2,6 +2,7 @@
 
 #include "adapters/rtas/stovark_controls.h"
 #include "adapters/rtas/template_custom_ui.h"
+#include "core/block_pieces.h"
 #include "core/host_change_scope.h"
 #include "core/plug.h"
 #include "platform/rtas/rtas_host_library.h"
@@ -245,19 +246,8 @@ RTAS_Result CStovarkProcess::GetDelaySamplesLong(int32_t* samples) {
 // ---- Render ----
 
 void CStovarkProcess::processInPieces(float** inputs, float** outputs, int32_t frames) {
-    // The effect's buffers hold its block size: longer host blocks go through in pieces.
-    const int32_t most = core->getBlockSize() > 0 ? core->getBlockSize() : frames;
-    float* pieceInputs[kInputSlots] = {};
-    float* pieceOutputs[kOutputSlots] = {};
-    for (int32_t done = 0; done < frames;) {
-        const int32_t count = std::min(most, frames - done);
-        for (int c = 0; c < kInputSlots; ++c)
-            pieceInputs[c] = inputs[c] ? inputs[c] + done : nullptr;
-        for (int c = 0; c < kOutputSlots; ++c)
-            pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
-        core->processReplacing(pieceInputs, pieceOutputs, count);
-        done += count;
-    }
+    ::processInPieces(inputs, kInputSlots, outputs, kOutputSlots, frames, core->getBlockSize(),
+                      [this](float** in, float** out, int32_t count) { core->processReplacing(in, out, count); });
 }
 
 void CStovarkProcess::writeMeters(int32_t* values, uint8_t* clips, int32_t count, bool live) {

@@ -2,6 +2,7 @@
 #include "adapters/vst3/vst3_wrap_editor_view.h"
 
 #include "core/audio_thread_scope.h"
+#include "core/block_pieces.h"
 #include "core/host_change_scope.h"
 #include "core/plug_base.h"
 #include "core/wheel_hook_flag.h"
@@ -540,26 +541,14 @@ void VST3Wrap::processAudio(ProcessData& data, Sample** (*buffersOf)(AudioBusBuf
                 inputs[3] = key[1];
         }
     }
-    // Hosts may hand over more samples than the maximum they set up. The effect's buffers hold
-    // its block size only (a longer block would make it allocate here), so it gets pieces of at
-    // most that size.
-    const int32 total = data.numSamples;
-    const int32 blockSize = core->getBlockSize();
-    const int32 most = blockSize > 0 ? blockSize : total;
-    Sample* pieceInputs[kMaxChannels] = {};
-    Sample* pieceOutputs[kMaxChannels] = {};
-    for (int32 done = 0; done < total;) {
-        const int32 frames = std::min(most, total - done);
-        for (int32 c = 0; c < kMaxChannels; ++c) {
-            pieceInputs[c] = inputs[c] ? inputs[c] + done : nullptr;
-            pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
-        }
-        if constexpr (sizeof(Sample) == sizeof(float))
-            core->processReplacing(pieceInputs, pieceOutputs, frames);
-        else
-            core->processDoubleReplacing(pieceInputs, pieceOutputs, frames);
-        done += frames;
-    }
+    // Longer host blocks than the effect's block size go through in pieces.
+    processInPieces(inputs, kMaxChannels, outputs, kMaxChannels, data.numSamples, core->getBlockSize(),
+                    [this](Sample** pieceIn, Sample** pieceOut, int32 frames) {
+                        if constexpr (sizeof(Sample) == sizeof(float))
+                            core->processReplacing(pieceIn, pieceOut, frames);
+                        else
+                            core->processDoubleReplacing(pieceIn, pieceOut, frames);
+                    });
 }
 
 tresult PLUGIN_API VST3Wrap::process(ProcessData& data) {
