@@ -321,9 +321,11 @@ void CStovarkProcessRTAS::setClipIndicator(uint8_t clipped) {
 
 void CStovarkProcessRTAS::resetClipIndicator() {
     try {
+        // The effect's clip flag is sticky: it is cleared with the host's indicator, first, so
+        // that meters read in between cannot copy the old flag back into the cleared indicator.
+        if (Plug* effect = getCore())
+            effect->setClipFlag(false);
         CEffectProcessRTAS::resetClipIndicator();
-        // The effect's clip flag is sticky: it is cleared with the host's indicator.
-        setClipIndicator(0);
     } catch (...) {
     }
 }
