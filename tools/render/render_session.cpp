@@ -5,6 +5,7 @@
 #include "platform/vst3/host_application.h"
 #include "platform/vst3/memory_stream.h"
 #include "platform/vst3/utf16_text.h"
+#include "tools/vst3_host/effect_session.h"
 
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -87,26 +88,17 @@ struct Effect {
 };
 
 std::unique_ptr<Effect> makeEffect(IPluginFactory* factory, const std::string& bundle, std::string& error) {
-    PClassInfo info;
-    if (factory->countClasses() < 1 || factory->getClassInfo(0, &info) != kResultOk) {
-        error = bundle + ": the module offers no class";
-        return nullptr;
-    }
-    IComponent* made = nullptr;
-    if (factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&made)) != kResultOk || !made) {
-        error = bundle + ": the effect could not be made";
-        return nullptr;
-    }
     auto effect = std::make_unique<Effect>();
-    IPtr<IComponent> component = owned(made);
     effect->host = owned(new tallowmere::vst3::HostApplication("tallowmere-render"));
-    effect->processor = FUnknownPtr<IAudioProcessor>(component);
-    effect->controller = FUnknownPtr<IEditController>(component);
-    if (!effect->processor || !effect->controller || component->initialize(effect->host) != kResultOk) {
+    effect->component = vst3host::makeInitialisedComponent(factory, effect->host, bundle, error);
+    if (!effect->component)
+        return nullptr;
+    effect->processor = FUnknownPtr<IAudioProcessor>(effect->component);
+    effect->controller = FUnknownPtr<IEditController>(effect->component);
+    if (!effect->processor || !effect->controller) {
         error = bundle + ": not an audio effect with its own controller";
         return nullptr;
     }
-    effect->component = component;
     // Names are ours: a module whose parameters are not this product's would take them wrongly.
     const std::vector<std::string>& titles = parameterTitles();
     bool ours = effect->controller->getParameterCount() >= static_cast<int32>(titles.size());

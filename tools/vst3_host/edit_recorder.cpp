@@ -11,37 +11,86 @@ tresult PLUGIN_API EditRecorder::queryInterface(const TUID iid, void** obj) {
 
 uint32 PLUGIN_API EditRecorder::release() { return tallowmere::vst3::releaseReference(this, refCount); }
 
+void EditRecorder::record(const Call& call) {
+    {
+        std::lock_guard lock(mutex);
+        log.push_back(call);
+    }
+    arrived.notify_all();
+}
+
 tresult PLUGIN_API EditRecorder::beginEdit(ParamID id) {
-    list.push_back({Edit::kBegin, id, 0.0});
+    record({Call::kBegin, id, 0.0, 0, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API EditRecorder::performEdit(ParamID id, ParamValue value) {
-    list.push_back({Edit::kPerform, id, value});
+    record({Call::kPerform, id, value, 0, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API EditRecorder::endEdit(ParamID id) {
-    list.push_back({Edit::kEnd, id, 0.0});
+    record({Call::kEnd, id, 0.0, 0, std::this_thread::get_id()});
     return kResultOk;
 }
 
-tresult PLUGIN_API EditRecorder::restartComponent(int32) {
-    ++restartCount;
+tresult PLUGIN_API EditRecorder::restartComponent(int32 flags) {
+    record({Call::kRestart, 0, 0.0, flags, std::this_thread::get_id()});
     return kResultOk;
+}
+
+std::vector<EditRecorder::Call> EditRecorder::calls() const {
+    std::lock_guard lock(mutex);
+    return log;
+}
+
+std::vector<EditRecorder::Call> EditRecorder::edits() const {
+    std::vector<Call> list = calls();
+    std::erase_if(list, [](const Call& c) { return c.kind == Call::kRestart; });
+    return list;
+}
+
+std::size_t EditRecorder::callsOffThread(std::thread::id ui) const {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const Call& call : log)
+        n += call.thread != ui ? 1 : 0;
+    return n;
+}
+
+std::size_t EditRecorder::restartsLocked(int32 flags) const {
+    std::size_t n = 0;
+    for (const Call& call : log)
+        n += call.kind == Call::kRestart && (call.flags & flags) == flags ? 1 : 0;
+    return n;
+}
+
+std::size_t EditRecorder::restarts(int32 flags) const {
+    std::lock_guard lock(mutex);
+    return restartsLocked(flags);
+}
+
+void EditRecorder::clear() {
+    std::lock_guard lock(mutex);
+    log.clear();
+}
+
+bool EditRecorder::waitForRestart(int32 flags, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, timeout, [&] { return restartsLocked(flags) > 0; });
 }
 
 bool EditRecorder::wholeGesturesOf(ParamID id) const {
     bool open = false;
     int performs = 0;
-    for (const Edit& e : list) {
+    for (const Call& e : edits()) {
         if (e.id != id)
             continue;
-        if (e.kind == Edit::kBegin) {
+        if (e.kind == Call::kBegin) {
             if (open)
                 return false;
             open = true;
-        } else if (e.kind == Edit::kEnd) {
+        } else if (e.kind == Call::kEnd) {
             if (!open)
                 return false;
             open = false;
@@ -56,15 +105,15 @@ bool EditRecorder::wholeGesturesOf(ParamID id) const {
 
 int EditRecorder::gesturesBegunOf(ParamID id) const {
     int begun = 0;
-    for (const Edit& e : list)
-        begun += e.id == id && e.kind == Edit::kBegin;
+    for (const Call& e : edits())
+        begun += e.id == id && e.kind == Call::kBegin;
     return begun;
 }
 
 ParamValue EditRecorder::lastValueOf(ParamID id) const {
     ParamValue value = -1.0;
-    for (const Edit& e : list)
-        if (e.id == id && e.kind == Edit::kPerform)
+    for (const Call& e : edits())
+        if (e.id == id && e.kind == Call::kPerform)
             value = e.value;
     return value;
 }

@@ -1,21 +1,30 @@
 #pragma once
-// A host's component handler that keeps what the effect told it, in order, and answers the
-// questions a test host asks of it: whole gestures, how many began, the last value sent.
+// A host's component handler that keeps everything the effect told it, in order and with the
+// thread it came on (hosts take these calls on their UI thread only), and answers the questions
+// a test host asks of it: whole gestures, how many began, the last value sent, restart requests.
+// Safe to call from any thread.
 #include "platform/vst3/ref_count.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tallowmere::vst3host {
 
 class EditRecorder : public Steinberg::Vst::IComponentHandler {
 public:
-    struct Edit {
-        enum Kind { kBegin, kPerform, kEnd } kind;
-        Steinberg::Vst::ParamID id;
-        Steinberg::Vst::ParamValue value;
+    struct Call {
+        enum Kind { kBegin, kPerform, kEnd, kRestart } kind;
+        Steinberg::Vst::ParamID id = 0;
+        Steinberg::Vst::ParamValue value = 0;
+        Steinberg::int32 flags = 0; // restart requests only
+        std::thread::id thread = std::this_thread::get_id();
     };
+    using Edit = Call;
 
     EditRecorder() = default;
     virtual ~EditRecorder() = default;
@@ -29,8 +38,18 @@ public:
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
 
-    const std::vector<Edit>& edits() const { return list; }
-    int restarts() const { return restartCount; }
+    // Every call, restart requests included.
+    std::vector<Call> calls() const;
+    // The edits only (begin, perform, end).
+    std::vector<Call> edits() const;
+    // Calls that came on another thread than `ui`.
+    std::size_t callsOffThread(std::thread::id ui) const;
+    // Restart requests with all of `flags` (every one for 0).
+    std::size_t restarts(Steinberg::int32 flags = 0) const;
+    void clear();
+    // Waits until a restart request with all of `flags` arrived (true) or `timeout` passed.
+    bool waitForRestart(Steinberg::int32 flags, std::chrono::milliseconds timeout);
+
     // True when the edits of `id` form whole gestures: begin, performs, end, and at least one.
     bool wholeGesturesOf(Steinberg::Vst::ParamID id) const;
     // How many gestures of `id` began.
@@ -39,9 +58,13 @@ public:
     Steinberg::Vst::ParamValue lastValueOf(Steinberg::Vst::ParamID id) const;
 
 private:
+    void record(const Call& call);
+    std::size_t restartsLocked(Steinberg::int32 flags) const;
+
     tallowmere::vst3::RefCount refCount;
-    std::vector<Edit> list;
-    int restartCount = 0;
+    mutable std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<Call> log;
 };
 
 } // namespace tallowmere::vst3host

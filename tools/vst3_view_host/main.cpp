@@ -3,8 +3,8 @@
 // top-level window, its timers and X events run through our run loop) and saves what the window
 // shows as a PNG. The editor opens in the view mode it remembers; --full switches to the full
 // view first with a click on the mode button when it opened compact. Needs $DISPLAY.
-#include "tools/vst3_view_host/view_host_run_loop.h"
-#include "tools/vst3_view_host/view_host_session.h"
+#include "tools/vst3_host/effect_session.h"
+#include "tools/vst3_host/host_run_loop.h"
 #include "tools/vst3_view_host/view_host_window.h"
 
 #include <X11/Xlib.h>
@@ -29,7 +29,7 @@ int usage() {
 }
 
 // Until the editor has drawn everything: two pictures in a row that agree.
-bool settle(ViewHostRunLoop& loop, ViewHostWindow& window, Picture& picture) {
+bool settle(HostRunLoop& loop, ViewHostWindow& window, Picture& picture) {
     Picture previous;
     for (int i = 0; i < 100; ++i) {
         loop.runFor(100);
@@ -68,13 +68,13 @@ int main(int argc, char** argv) {
     int status = 1;
     {
         std::string error;
-        std::unique_ptr<ViewHostSession> session = ViewHostSession::open(bundle, error);
+        std::unique_ptr<EffectSession> session = EffectSession::open(bundle, "Tallowmere view host", error);
         if (!session) {
             std::fprintf(stderr, "cannot open %s: %s\n", bundle.c_str(), error.c_str());
             XCloseDisplay(display);
             return 1;
         }
-        Steinberg::IPtr<ViewHostRunLoop> loop = Steinberg::owned(new ViewHostRunLoop);
+        Steinberg::IPtr<HostRunLoop> loop = Steinberg::owned(new HostRunLoop);
         Steinberg::IPtr<ViewHostWindow> window = Steinberg::owned(new ViewHostWindow(display, loop));
         Steinberg::IPtr<Steinberg::IPlugView> view = session->createView();
         Picture picture;

@@ -38,7 +38,7 @@ bool Picture::savePng(const std::string& path) const {
     return std::fflush(file.get()) == 0;
 }
 
-ViewHostWindow::ViewHostWindow(Display* display, ViewHostRunLoop* loop) : display(display), loop(loop) {}
+ViewHostWindow::ViewHostWindow(Display* display, HostRunLoop* loop) : display(display), loop(loop) {}
 
 ViewHostWindow::~ViewHostWindow() {
     detach();
@@ -139,59 +139,57 @@ void ViewHostWindow::sendToView(XEvent& event, long mask) {
     XSync(display, False);
 }
 
-void ViewHostWindow::hover(int x, int y) {
+namespace {
+
+// Pointer events at (x, y) in a window's coordinates, on the same screen, as the server fills them.
+XEvent motionEvent(int x, int y, unsigned int state) {
     XEvent e;
     std::memset(&e, 0, sizeof e);
     e.xmotion.type = MotionNotify;
     e.xmotion.x = x;
     e.xmotion.y = y;
+    e.xmotion.state = state;
     e.xmotion.same_screen = True;
+    return e;
+}
+
+XEvent buttonEvent(int type, int x, int y, unsigned int button, unsigned int state) {
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xbutton.type = type;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = button;
+    e.xbutton.state = state;
+    e.xbutton.same_screen = True;
+    return e;
+}
+
+} // namespace
+
+void ViewHostWindow::hover(int x, int y) {
+    XEvent e = motionEvent(x, y, 0);
     sendToView(e, PointerMotionMask);
 }
 
 void ViewHostWindow::wheel(int x, int y, int distance) {
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xbutton.type = ButtonPress;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = distance > 0 ? Button4 : Button5;
-    e.xbutton.same_screen = True;
+    XEvent e = buttonEvent(ButtonPress, x, y, distance > 0 ? Button4 : Button5, 0);
     for (int i = 0; i < (distance > 0 ? distance : -distance); ++i)
         sendToView(e, ButtonPressMask);
 }
 
 void ViewHostWindow::press(int x, int y) {
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xbutton.type = ButtonPress;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
+    XEvent e = buttonEvent(ButtonPress, x, y, Button1, 0);
     sendToView(e, ButtonPressMask);
 }
 
 void ViewHostWindow::drag(int x, int y) {
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xmotion.type = MotionNotify;
-    e.xmotion.x = x;
-    e.xmotion.y = y;
-    e.xmotion.state = Button1Mask;
-    e.xmotion.same_screen = True;
+    XEvent e = motionEvent(x, y, Button1Mask);
     sendToView(e, PointerMotionMask);
 }
 
 void ViewHostWindow::release(int x, int y) {
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xbutton.type = ButtonRelease;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = Button1;
-    e.xbutton.state = Button1Mask;
-    e.xbutton.same_screen = True;
+    XEvent e = buttonEvent(ButtonRelease, x, y, Button1, Button1Mask);
     sendToView(e, ButtonReleaseMask);
 }
 

@@ -4,7 +4,7 @@
 // loop. For tests and pictures it also sends the view's window mouse events, as the X server
 // would deliver them, and reads the window's pixels back.
 #include "platform/vst3/ref_count.h"
-#include "tools/vst3_view_host/view_host_run_loop.h"
+#include "tools/vst3_host/host_run_loop.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -31,7 +31,7 @@ struct Picture {
 class ViewHostWindow : public Steinberg::IPlugFrame {
 public:
     // The window lives on `display` (not owned); `loop` is offered to views as the run loop.
-    ViewHostWindow(Display* display, ViewHostRunLoop* loop);
+    ViewHostWindow(Display* display, HostRunLoop* loop);
     virtual ~ViewHostWindow();
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -74,7 +74,7 @@ private:
 
     tallowmere::vst3::RefCount refCount;
     Display* display;
-    Steinberg::IPtr<ViewHostRunLoop> loop;
+    Steinberg::IPtr<HostRunLoop> loop;
     Steinberg::IPtr<Steinberg::IPlugView> attachedView;
     Window window = 0;
     int resizes = 0;

@@ -7,7 +7,7 @@
 // same state, closes and reopens the view N times (24 unless told), and finally unloads and
 // loads the module again and reopens. The pictures go to OUTDIR. Prints one line per check;
 // exits 1 when any failed.
-#include "tools/vst3_view_host_win/effect_instance.h"
+#include "tools/vst3_host/effect_session.h"
 #include "tools/vst3_view_host_win/headless_reference.h"
 #include "tools/vst3_view_host_win/host_window.h"
 #include "tools/vst3_view_host_win/window_picture.h"
@@ -31,8 +31,11 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace tallowmere::viewhost;
+using tallowmere::vst3host::EffectSession;
 
 namespace {
+
+constexpr const char* kHostName = "tallowmere-vst3-view-host-win";
 
 // Places in the editor, in its own coordinates (the layout resource): the threshold knob (45 x 45
 // at 152, 288) and its value text (100 x 14 at 124, 336), the full/compact switch (52 x 22 at
@@ -158,7 +161,7 @@ POINT dragKnob(HWND window) {
 
 // Compares what the view's window shows with the headless drawing of the effect's state; both
 // pictures are written to outDir as name.png and name-headless.png.
-void comparePicture(EffectInstance& effect, HWND viewWindow, const std::string& outDir, const std::string& name) {
+void comparePicture(EffectSession& effect, HWND viewWindow, const std::string& outDir, const std::string& name) {
     std::unique_ptr<CBitmap> shown = captureWindow(viewWindow);
     if (!check(shown != nullptr, name + ": the window's picture can be read"))
         return;
@@ -248,9 +251,9 @@ HMODULE moduleAt(const void* address) {
 
 // A new view of the effect opened into the host's window, served by the effect's own module and
 // showing the editor's picture, then closed and released.
-void showEditor(EffectInstance& effect, HostWindow& host, const std::string& name, const std::string& outDir,
+void showEditor(EffectSession& effect, HostWindow& host, const std::string& name, const std::string& outDir,
                 const std::string& picture) {
-    IPtr<IPlugView> view = owned(effect.controller()->createView(ViewType::kEditor));
+    IPtr<IPlugView> view = owned(effect.controller->createView(ViewType::kEditor));
     if (!check(view != nullptr, name + ": the effect gives a view"))
         return;
     view->setFrame(&host);
@@ -298,10 +301,10 @@ int main(int argc, char** argv) {
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, 0);
 
     std::string error;
-    std::unique_ptr<EffectInstance> effect = EffectInstance::open(bundle, error);
+    std::unique_ptr<EffectSession> effect = EffectSession::open(bundle, kHostName, error);
     if (!check(effect != nullptr, "the module's effect is made", error))
         return 1;
-    IEditController* controller = effect->controller();
+    IEditController* controller = effect->controller.get();
     IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
     if (!check(view != nullptr, "createView(\"editor\") gives a view"))
         return 1;
@@ -349,14 +352,14 @@ int main(int argc, char** argv) {
         // Drag the knob: the controller learns the value the pointer's angle gives.
         const POINT last = dragKnob(editorWindow);
         const double expected = knobValueAt(last.x, last.y);
-        pumpUntil([&] { return effect->recorder().wholeGesturesOf(kDynThresh); }, 3000);
+        pumpUntil([&] { return effect->edits->wholeGesturesOf(kDynThresh); }, 3000);
         thresholdAfter = controller->getParamNormalized(kDynThresh);
         check(std::fabs(thresholdAfter - expected) < 1e-4 && std::fabs(thresholdBefore - expected) > 0.01,
               "dragging the threshold knob sets the parameter",
               std::to_string(thresholdBefore) + " -> " + std::to_string(thresholdAfter) +
                   ", the pointer's angle gives " + std::to_string(expected));
-        check(effect->recorder().wholeGesturesOf(kDynThresh), "the drag reaches the host as begin, edits and end");
-        check(std::fabs(effect->recorder().lastValueOf(kDynThresh) - thresholdAfter) < 1e-6,
+        check(effect->edits->wholeGesturesOf(kDynThresh), "the drag reaches the host as begin, edits and end");
+        check(std::fabs(effect->edits->lastValueOf(kDynThresh) - thresholdAfter) < 1e-6,
               "the host's last edit is the controller's value");
 
         // The host's wheel turns reach the control under the pointer, and nothing once it left.
@@ -378,9 +381,9 @@ int main(int argc, char** argv) {
         doubleClickAt(editorWindow, kThresholdText);
         retype(editorWindow, "-12");
         pressKey(editorWindow, VK_RETURN);
-        pumpUntil([&] { return effect->recorder().wholeGesturesOf(kDynThresh); }, 3000);
+        pumpUntil([&] { return effect->edits->wholeGesturesOf(kDynThresh); }, 3000);
         const double typed = shownNumber(controller, kDynThresh);
-        check(std::fabs(typed + 12.0) < 0.005 && effect->recorder().wholeGesturesOf(kDynThresh),
+        check(std::fabs(typed + 12.0) < 0.005 && effect->edits->wholeGesturesOf(kDynThresh),
               "a value typed into the threshold text reaches the controller", std::to_string(typed));
         thresholdAfter = controller->getParamNormalized(kDynThresh);
         leaveEditor(editorWindow);
@@ -399,7 +402,7 @@ int main(int argc, char** argv) {
     // Closing the view in the middle of a drag or a text entry ends the host's gesture.
     for (const bool entry : {false, true}) {
         const std::string what = entry ? "a text entry" : "a drag";
-        const int begunBefore = effect->recorder().gesturesBegunOf(kDynThresh);
+        const int begunBefore = effect->edits->gesturesBegunOf(kDynThresh);
         {
             Attachment attachment(view, host);
             if (!check(attachment.ok, "the editor opens again for " + what))
@@ -415,8 +418,8 @@ int main(int argc, char** argv) {
                 pumpMessages(30);
             }
         }
-        const bool ended = pumpUntil([&] { return effect->recorder().wholeGesturesOf(kDynThresh); }, 3000);
-        const int begun = effect->recorder().gesturesBegunOf(kDynThresh) - begunBefore;
+        const bool ended = pumpUntil([&] { return effect->edits->wholeGesturesOf(kDynThresh); }, 3000);
+        const int begun = effect->edits->gesturesBegunOf(kDynThresh) - begunBefore;
         check(ended && begun >= 1, "closing the view during " + what + " ends its gesture",
               std::to_string(begun) + " begun");
         check(GetCapture() == nullptr, "no window keeps the mouse after closing during " + what);
@@ -470,11 +473,11 @@ int main(int argc, char** argv) {
 
     // Hosts unload modules and load them again, and may hold two copies of one (two versions of a
     // plug-in): each copy's editor runs on its own code, whichever copies come and go.
-    effect = EffectInstance::open(bundle, error);
+    effect = EffectSession::open(bundle, kHostName, error);
     if (check(effect != nullptr, "the module loads again", error))
         showEditor(*effect, host, "the reloaded module", outDir, "editor-hwnd-reloaded");
     const std::string copy = copyBundle(bundle, outDir + "/TallowmereCopy.vst3", error);
-    std::unique_ptr<EffectInstance> second = copy.empty() ? nullptr : EffectInstance::open(copy, error);
+    std::unique_ptr<EffectSession> second = copy.empty() ? nullptr : EffectSession::open(copy, kHostName, error);
     if (check(second != nullptr, "a second copy of the module loads beside the first", error)) {
         showEditor(*second, host, "the second copy", outDir, "editor-hwnd-second-copy");
         effect.reset();

@@ -152,7 +152,7 @@ TEST(VST3WrapEditorView, WithoutAnXServerTheViewRefusesAndLeavesTheRunLoopAsItWa
         auto* editor = new CountingEditor(instance.effect, &deleted);
         IPtr<IPlugView> view = owned(instance.wrap->createView("editor"));
         IPtr<RunLoopHost> loop = owned(new RunLoopHost);
-        BareFrame frame(static_cast<Linux::IRunLoop*>(loop.get()));
+        BareFrame frame(loop->runLoop());
         view->setFrame(&frame);
         EXPECT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(0x400001)), kNative), kResultFalse);
         EXPECT_EQ(editor->opens, 0);

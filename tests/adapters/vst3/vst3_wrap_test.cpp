@@ -404,7 +404,7 @@ TEST_F(VST3WrapTest, AutomationInBlocksIsNeverReportedBack) {
         idle.join();
         wrap->getParamNormalized(kIpTrim); // the host's next UI call
     }
-    EXPECT_EQ(handler->edits(), 0u);
+    EXPECT_EQ(handler->edits().size(), 0u);
     EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
 }
 
@@ -794,7 +794,7 @@ TEST_F(VST3WrapTest, TheLastPointOfEachQueueApplies) {
     EXPECT_TRUE(handler->calls().empty());
     EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 1.0);
     EXPECT_EQ(effect->getProgram(), 15);
-    EXPECT_EQ(handler->edits(), 0u);
+    EXPECT_EQ(handler->edits().size(), 0u);
     EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
 }
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/xvfb_server.h"
-#include "tools/vst3_view_host/view_host_run_loop.h"
-#include "tools/vst3_view_host/view_host_session.h"
+#include "tools/vst3_host/effect_session.h"
+#include "tools/vst3_host/host_run_loop.h"
 #include "tools/vst3_view_host/view_host_window.h"
 
 #include "core/param_enum.h"
@@ -59,9 +59,9 @@ protected:
         XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 1020, 760);
         XSync(display, False);
         std::string error;
-        session = ViewHostSession::open(TALLOWMERE_VST3_BUNDLE, error);
+        session = EffectSession::open(TALLOWMERE_VST3_BUNDLE, "Tallowmere view host", error);
         ASSERT_TRUE(session) << error;
-        loop = owned(new ViewHostRunLoop);
+        loop = owned(new HostRunLoop);
         window = owned(new ViewHostWindow(display, loop));
     }
     void TearDown() override {
@@ -107,8 +107,8 @@ protected:
 
     testsupport::XvfbServer server;
     Display* display = nullptr;
-    std::unique_ptr<ViewHostSession> session;
-    IPtr<ViewHostRunLoop> loop;
+    std::unique_ptr<EffectSession> session;
+    IPtr<HostRunLoop> loop;
     IPtr<ViewHostWindow> window;
 };
 
@@ -336,7 +336,7 @@ TEST_F(ViewHostTest, TypedTextReachesTheEntryAndClosingMidEntryEndsItsGesture) {
 
 TEST_F(ViewHostTest, TwoInstancesShowTheirEditorsAtOnceAndOneStaysLiveWhenTheOtherCloses) {
     std::string error;
-    std::unique_ptr<ViewHostSession> second = ViewHostSession::open(TALLOWMERE_VST3_BUNDLE, error);
+    std::unique_ptr<EffectSession> second = EffectSession::open(TALLOWMERE_VST3_BUNDLE, "Tallowmere view host", error);
     ASSERT_TRUE(second) << error;
     IPtr<ViewHostWindow> secondWindow = owned(new ViewHostWindow(display, loop));
     IPtr<IPlugView> view = session->createView();

@@ -181,7 +181,7 @@ TEST(ModuleHost, LookAheadLatencyReachesTheHost) {
     }
     EXPECT_EQ(s.handler->restarts(kLatencyChanged), 1u);
     EXPECT_EQ(s.processor->getLatencySamples(), 480u);
-    EXPECT_EQ(s.handler->edits(), 0u);
+    EXPECT_EQ(s.handler->edits().size(), 0u);
     EXPECT_EQ(s.handler->callsOffThread(std::this_thread::get_id()), 0u);
 }
 

@@ -86,7 +86,7 @@ TEST_P(SessionTable, EverySessionComesBackBitForBit) {
             IPtr<MemoryStream> stream = owned(new MemoryStream);
             ASSERT_EQ(s.component->getState(stream), kResultOk);
             state = stream->bytes();
-            EXPECT_EQ(s.handler->edits(), 0u);
+            EXPECT_EQ(s.handler->edits().size(), 0u);
             EXPECT_EQ(s.handler->callsOffThread(ui), 0u);
         }
         ModuleSession fresh;
@@ -94,7 +94,7 @@ TEST_P(SessionTable, EverySessionComesBackBitForBit) {
         fresh.handler->clear();
         IPtr<MemoryStream> stream = owned(new MemoryStream(state));
         ASSERT_EQ(fresh.component->setState(stream), kResultOk);
-        EXPECT_EQ(fresh.handler->edits(), 0u);
+        EXPECT_EQ(fresh.handler->edits().size(), 0u);
         EXPECT_EQ(fresh.handler->restarts(kParamValuesChanged), 1u);
         fresh.stop();
         fresh.start(rate, 512);

@@ -1,13 +1,14 @@
 #pragma once
 // The run loop a Linux VST3 host offers its plug-ins (Steinberg::Linux::IRunLoop): plug-ins
 // register file descriptors and timers, and the host calls them from its UI thread. Here that is
-// whichever thread calls iterate(): it waits on the descriptors until the next timer falls due
-// and then calls every handler that is ready. Handlers may register and unregister themselves
-// and others from inside their calls.
+// whichever thread calls iterate(), runUntil() or fireAll(). Handlers may register and unregister
+// themselves and others from inside their calls. Linux only: other systems have no such loop.
 #include "platform/vst3/ref_count.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
+
+#if SMTG_OS_LINUX
 
 #include <cstdint>
 #include <functional>
@@ -15,10 +16,10 @@
 
 namespace tallowmere::vst3host {
 
-class ViewHostRunLoop : public Steinberg::Linux::IRunLoop {
+class HostRunLoop : public Steinberg::Linux::IRunLoop {
 public:
-    ViewHostRunLoop() = default;
-    virtual ~ViewHostRunLoop() = default;
+    HostRunLoop() = default;
+    virtual ~HostRunLoop() = default;
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return refCount.addRef(); }
@@ -38,6 +39,9 @@ public:
     bool runUntil(const std::function<bool()>& done, int timeoutMs);
     // Iterates for that long.
     void runFor(int ms);
+    // Calls every registered timer once, due or not, and every event handler as if its
+    // descriptor were readable: for tests that drive the loop by hand.
+    void fireAll();
 
     std::size_t timerCount() const { return timers.size(); }
     std::size_t eventHandlerCount() const { return events.size(); }
@@ -53,9 +57,14 @@ private:
         int fd;
     };
 
+    void callEventHandlers(const std::vector<Steinberg::IPtr<Steinberg::Linux::IEventHandler>>& ready);
+    void callTimers(const std::vector<Steinberg::IPtr<Steinberg::Linux::ITimerHandler>>& due);
+
     tallowmere::vst3::RefCount refCount;
     std::vector<Timer> timers;
     std::vector<Watch> events;
 };
 
 } // namespace tallowmere::vst3host
+
+#endif

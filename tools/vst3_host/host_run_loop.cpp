@@ -1,4 +1,6 @@
-#include "tools/vst3_view_host/view_host_run_loop.h"
+#include "tools/vst3_host/host_run_loop.h"
+
+#if SMTG_OS_LINUX
 
 #include "platform/os/clock.h"
 
@@ -15,25 +17,25 @@ int64_t nowMs() { return static_cast<int64_t>(tallowmere::os::monotonicMilliseco
 
 } // namespace
 
-tresult PLUGIN_API ViewHostRunLoop::queryInterface(const TUID iid, void** obj) {
+tresult PLUGIN_API HostRunLoop::queryInterface(const TUID iid, void** obj) {
     return tallowmere::vst3::queryInterfaces<Linux::IRunLoop>(this, iid, obj);
 }
 
-uint32 PLUGIN_API ViewHostRunLoop::release() { return tallowmere::vst3::releaseReference(this, refCount); }
+uint32 PLUGIN_API HostRunLoop::release() { return tallowmere::vst3::releaseReference(this, refCount); }
 
-tresult PLUGIN_API ViewHostRunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {
+tresult PLUGIN_API HostRunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {
     if (!handler || fd < 0)
         return kInvalidArgument;
     events.push_back({handler, fd});
     return kResultOk;
 }
 
-tresult PLUGIN_API ViewHostRunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
+tresult PLUGIN_API HostRunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
     const auto removed = std::erase_if(events, [&](const Watch& w) { return w.handler.get() == handler; });
     return removed ? kResultOk : kResultFalse;
 }
 
-tresult PLUGIN_API ViewHostRunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) {
+tresult PLUGIN_API HostRunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) {
     if (!handler || milliseconds == 0)
         return kInvalidArgument;
     const auto interval = static_cast<int64_t>(milliseconds);
@@ -41,12 +43,12 @@ tresult PLUGIN_API ViewHostRunLoop::registerTimer(Linux::ITimerHandler* handler,
     return kResultOk;
 }
 
-tresult PLUGIN_API ViewHostRunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
+tresult PLUGIN_API HostRunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
     const auto removed = std::erase_if(timers, [&](const Timer& t) { return t.handler.get() == handler; });
     return removed ? kResultOk : kResultFalse;
 }
 
-void ViewHostRunLoop::iterate(int maxWaitMs) {
+void HostRunLoop::iterate(int maxWaitMs) {
     int64_t wait = std::max(maxWaitMs, 0);
     const int64_t start = nowMs();
     for (const Timer& t : timers)
@@ -61,12 +63,7 @@ void ViewHostRunLoop::iterate(int maxWaitMs) {
     for (std::size_t i = 0; i < fds.size(); ++i)
         if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
             ready.push_back(events[i].handler);
-    for (auto& handler : ready) {
-        const auto it =
-            std::find_if(events.begin(), events.end(), [&](const Watch& w) { return w.handler == handler; });
-        if (it != events.end())
-            handler->onFDIsSet(it->fd);
-    }
+    callEventHandlers(ready);
 
     const int64_t now = nowMs();
     std::vector<Steinberg::IPtr<Linux::ITimerHandler>> due;
@@ -76,12 +73,26 @@ void ViewHostRunLoop::iterate(int maxWaitMs) {
             // A timer that fell behind fires once and starts afresh.
             t.due = std::max(t.due + t.interval, now + 1);
         }
-    for (auto& handler : due)
+    callTimers(due);
+}
+
+// Each handler only while it is still registered: one called earlier may have taken it out.
+void HostRunLoop::callEventHandlers(const std::vector<Steinberg::IPtr<Linux::IEventHandler>>& ready) {
+    for (const auto& handler : ready) {
+        const auto it =
+            std::find_if(events.begin(), events.end(), [&](const Watch& w) { return w.handler == handler; });
+        if (it != events.end())
+            handler->onFDIsSet(it->fd);
+    }
+}
+
+void HostRunLoop::callTimers(const std::vector<Steinberg::IPtr<Linux::ITimerHandler>>& due) {
+    for (const auto& handler : due)
         if (std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; }))
             handler->onTimer();
 }
 
-bool ViewHostRunLoop::runUntil(const std::function<bool()>& done, int timeoutMs) {
+bool HostRunLoop::runUntil(const std::function<bool()>& done, int timeoutMs) {
     const int64_t end = nowMs() + timeoutMs;
     while (!done()) {
         const int64_t left = end - nowMs();
@@ -92,10 +103,23 @@ bool ViewHostRunLoop::runUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void ViewHostRunLoop::runFor(int ms) {
+void HostRunLoop::runFor(int ms) {
     const int64_t end = nowMs() + ms;
     for (int64_t left = ms; left > 0; left = end - nowMs())
         iterate(static_cast<int>(left));
 }
 
+void HostRunLoop::fireAll() {
+    std::vector<Steinberg::IPtr<Linux::ITimerHandler>> due;
+    for (const Timer& t : timers)
+        due.push_back(t.handler);
+    std::vector<Steinberg::IPtr<Linux::IEventHandler>> ready;
+    for (const Watch& w : events)
+        ready.push_back(w.handler);
+    callTimers(due);
+    callEventHandlers(ready);
+}
+
 } // namespace tallowmere::vst3host
+
+#endif
