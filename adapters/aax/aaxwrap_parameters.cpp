@@ -7,8 +7,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -226,31 +225,27 @@ AAX_Result AAXWrap_Parameters::GetChunkSize(AAX_CTypeID id, uint32_t* size) {
         return AAX_CEffectParameters::GetChunkSize(id, size);
     if (!size)
         return AAX_ERROR_NULL_OBJECT;
-    // The effect's bytes stay valid only until its next getChunk: the measured state is kept
-    // for GetChunk, which therefore writes exactly the count answered here.
-    void* data = nullptr;
-    const VstInt32 count = core->getChunk(&data, false);
-    keptChunk.clear();
-    if (count > 0 && data) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        keptChunk.assign(bytes, bytes + count);
-    }
-    chunkKept = true;
-    *size = static_cast<uint32_t>(keptChunk.size());
-    return AAX_SUCCESS;
+    const std::optional<std::size_t> bytes = chunkHandover.measure(*core);
+    *size = bytes ? static_cast<uint32_t>(*bytes) : 0;
+    return bytes ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record, uint32_t recordBytes) {
     if (id != kCoreChunkID)
         return AAX_CEffectParameters::GetChunk(id, record, recordBytes);
-    if (!chunkKept) {
-        uint32_t size = 0;
-        GetChunkSize(id, &size);
-    }
-    const AAX_Result result = WriteChunkData(record, recordBytes, keptChunk.data(), keptChunk.size());
-    if (result == AAX_SUCCESS)
-        std::memcpy(record->fName, kChunkName, sizeof kChunkName);
-    return result;
+    if (!record)
+        return AAX_ERROR_NULL_OBJECT;
+    if (recordBytes < kAAX_ChunkHeaderSize)
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    // The state of now, in exactly the bytes GetChunkSize answered.
+    auto* data = reinterpret_cast<unsigned char*>(record) + kAAX_ChunkHeaderSize;
+    const std::optional<std::size_t> written = chunkHandover.write(*core, data, recordBytes - kAAX_ChunkHeaderSize);
+    if (!written)
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    const auto declared = static_cast<int32_t>(*written);
+    std::memcpy(&record->fSize, &declared, sizeof declared);
+    std::memcpy(record->fName, kChunkName, sizeof kChunkName);
+    return AAX_SUCCESS;
 }
 
 AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) {
@@ -260,15 +255,8 @@ AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* 
     const unsigned char* data = AAX_ChunkData(record, recordBytes, &size);
     if (!data)
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
-    // A copy with one zero byte after it: whatever reads the chunk as text finds its end.
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[size + 1]);
-    if (!copy)
-        return AAX_ERROR_NULL_OBJECT;
-    if (size > 0)
-        std::memcpy(copy.get(), data, size);
-    copy[size] = '\0';
     // A chunk the effect cannot read is the effect's matter: it keeps its state.
-    core->setChunk(copy.get(), static_cast<VstInt32>(size), false);
+    core->loadChunk(data, size, false);
     mirrorCoreValues();
     core->updateLatency();
     return AAX_SUCCESS;

@@ -11,6 +11,7 @@
 // Threads: the host's main thread for everything the host calls, except that the effect's host
 // requests also arrive from its idle tick (edits, latency) and the render (transport, audio
 // thread). timeInfo is written and read by the audio thread only.
+#include "core/chunk_handover.h"
 #include "platform/aax/aax_effect_parameters.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
@@ -19,7 +20,6 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class Plug;
 
@@ -77,7 +77,6 @@ private:
     bool receivesEvents = false;
     AAX_IParameter* masterBypass = nullptr;
     int32_t mainChannels = 2;
-    // The effect's chunk as measured by the last GetChunkSize, for the next GetChunk.
-    std::vector<unsigned char> keptChunk;
-    bool chunkKept = false;
+    // GetChunkSize measures the effect's chunk, GetChunk writes the state of its own time.
+    tallowmere::ChunkHandover chunkHandover;
 };

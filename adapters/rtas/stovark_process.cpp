@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -388,21 +388,14 @@ RTAS_Result CStovarkProcess::GetChunkSize(RTAS_OSType id, uint32_t* size) {
         return kitChunkCall([&] { return CEffectProcess::GetChunkSize(id, size); });
     if (!size)
         return kRTAS_ErrGeneric;
+    *size = 0;
     try {
-        // The effect's bytes stay valid only until its next getChunk: the measured state is kept
-        // for GetChunk, which therefore writes exactly the count answered here.
-        void* data = nullptr;
-        const VstInt32 count = core->getChunk(&data, false);
-        keptChunk.clear();
-        if (count > 0 && data) {
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            keptChunk.assign(bytes, bytes + count);
-        }
-        chunkKept = true;
-        *size = static_cast<uint32_t>(keptChunk.size() + kRTAS_ChunkHeaderSize);
+        const std::optional<std::size_t> bytes = chunkHandover.measure(*core);
+        if (!bytes)
+            return kRTAS_ErrGeneric;
+        *size = static_cast<uint32_t>(*bytes + kRTAS_ChunkHeaderSize);
         return kRTAS_NoErr;
     } catch (...) {
-        *size = 0;
         return kRTAS_ErrGeneric;
     }
 }
@@ -410,22 +403,16 @@ RTAS_Result CStovarkProcess::GetChunkSize(RTAS_OSType id, uint32_t* size) {
 RTAS_Result CStovarkProcess::GetChunk(RTAS_OSType id, SFicPlugInChunk* record, uint32_t capacity) {
     if (!core || id != kCoreChunkID)
         return kitChunkCall([&] { return CEffectProcess::GetChunk(id, record, capacity); });
+    if (!record || capacity < kRTAS_ChunkHeaderSize)
+        return kRTAS_ErrBadChunk;
     try {
-        if (!chunkKept) {
-            uint32_t size = 0;
-            if (RTAS_Result result = GetChunkSize(id, &size); result != kRTAS_NoErr)
-                return result;
-        }
-        const auto total = static_cast<uint32_t>(keptChunk.size() + kRTAS_ChunkHeaderSize);
-        if (!record || capacity < total)
+        // The state of now, in exactly the bytes GetChunkSize answered.
+        auto* data = reinterpret_cast<unsigned char*>(record) + kRTAS_ChunkHeaderSize;
+        const std::optional<std::size_t> written = chunkHandover.write(*core, data, capacity - kRTAS_ChunkHeaderSize);
+        if (!written)
             return kRTAS_ErrBadChunk;
         FillChunkHeader(*record, id);
-        record->fSize = static_cast<int32_t>(total);
-        if (!keptChunk.empty())
-            std::memcpy(reinterpret_cast<unsigned char*>(record) + kRTAS_ChunkHeaderSize, keptChunk.data(),
-                        keptChunk.size());
-        // The next GetChunk measures the state of its own time.
-        chunkKept = false;
+        record->fSize = static_cast<int32_t>(*written + kRTAS_ChunkHeaderSize);
         return kRTAS_NoErr;
     } catch (...) {
         return kRTAS_ErrGeneric;
@@ -439,14 +426,9 @@ RTAS_Result CStovarkProcess::SetChunk(RTAS_OSType id, const SFicPlugInChunk* rec
     if (!IsWholeRecord(record, recordBytes))
         return kRTAS_ErrBadChunk;
     try {
-        const std::size_t size = recordBytes - kRTAS_ChunkHeaderSize;
-        // A copy with one zero byte after it: whatever reads the chunk as text finds its end.
-        std::unique_ptr<char[]> copy(new char[size + 1]);
-        if (size > 0)
-            std::memcpy(copy.get(), reinterpret_cast<const unsigned char*>(record) + kRTAS_ChunkHeaderSize, size);
-        copy[size] = '\0';
         tallowmere::HostChangeScope hostChange;
-        if (!core->loadChunk(copy.get(), size, false))
+        if (!core->loadChunk(reinterpret_cast<const unsigned char*>(record) + kRTAS_ChunkHeaderSize,
+                             recordBytes - kRTAS_ChunkHeaderSize, false))
             return kRTAS_ErrBadChunk;
         // The host's controls show the restored values.
         for (int32_t k = 1; k <= GetNumControls(); ++k)

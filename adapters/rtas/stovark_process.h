@@ -12,6 +12,7 @@
 // No exception leaves an operation the host calls. Threads: render and meters on the host's
 // audio thread; everything else from the host's dispatch (its user-interface thread for views).
 #include "adapters/rtas/itemplate_process.h"
+#include "core/chunk_handover.h"
 #include "platform/rtas/rtas_process.h"
 #include "platform/vst2/aeffect.h"
 
@@ -101,9 +102,8 @@ private:
         int32_t channel;
     };
     std::vector<MeterSource> meterSources;
-    // The effect's chunk as measured by the last GetChunkSize, for the next GetChunk.
-    std::vector<unsigned char> keptChunk;
-    bool chunkKept = false;
+    // GetChunkSize measures the effect's chunk, GetChunk writes the state of its own time.
+    tallowmere::ChunkHandover chunkHandover;
 };
 
 class CStovarkProcessRTAS : public CStovarkProcess, public CEffectProcessRTAS {

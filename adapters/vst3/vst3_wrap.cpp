@@ -304,8 +304,8 @@ tresult PLUGIN_API VST3Wrap::setState(IBStream* state) {
     const int64 size = end - start;
     if (size <= 0 || size >= INT32_MAX)
         return kResultFalse;
-    // One byte more, zero: whatever reads the chunk as text finds its end.
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
+    // The effect reads no further than the bytes it is given: no terminator is needed.
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<std::size_t>(size)]);
     if (!bytes)
         return kOutOfMemory;
     int64 done = 0;
@@ -316,7 +316,6 @@ tresult PLUGIN_API VST3Wrap::setState(IBStream* state) {
             return kResultFalse;
         done += got;
     }
-    bytes[static_cast<std::size_t>(size)] = '\0';
     // A chunk the effect cannot read is the effect's matter; it keeps its state.
     core->setChunk(bytes.get(), static_cast<VstInt32>(size), false);
     return kResultOk;

@@ -69,6 +69,8 @@ TEST(ChunkCodec, TextEndsAtTheFirstZeroOrTheEndOfTheBytes) {
     EXPECT_EQ(decode("{\"a\":1}"), "{\"a\":1}"); // no terminator: the whole of it
     EXPECT_EQ(decode(referenceChunk(std::string("{}\0x", 4))), "{}");
     EXPECT_EQ(decode(referenceChunk("{}")), "{}");
+    // Zeros after a stream's end are no part of it (a host's record may be larger than the chunk).
+    EXPECT_EQ(decode(referenceChunk(kDocument) + std::string(16, '\0')), "{\n\t\"name\":\t\"Loud\"\n}");
     EXPECT_EQ(decode("ZIP"), "ZIP"); // too short to be tagged: plain text
     EXPECT_EQ(decode(""), "");
     EXPECT_EQ(chunkText(nullptr, 10), std::nullopt);

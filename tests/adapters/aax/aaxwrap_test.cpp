@@ -143,36 +143,49 @@ TEST(AaxParameters, TextsAreTheEffectsOwnAndUnknownRequestsAreRefused) {
 
 // ---- Chunks and private data ----
 
-TEST(AaxParameters, TheChunkWrittenIsTheOneMeasuredEvenWhenValuesChangeInBetween) {
+TEST(AaxParameters, TheChunkWrittenIsTheStateOfTheGetCallInExactlyTheMeasuredBytes) {
     auto instance = makeInstance(kStereo);
     HostInstance& h = *instance;
     h.set(h.idOf(kDynThresh), 0.2);
     uint32_t size = 0;
     ASSERT_EQ(h.parameters().GetChunkSize(AAXWrap_Parameters::kCoreChunkID, &size), AAX_SUCCESS);
     ASSERT_GT(size, 0u);
-    // Values change (and the effect makes new chunk bytes) before the host fetches the chunk.
+    // Values change before the host fetches the chunk: automation, an edit in the editor, and
+    // the effect making chunk bytes of its own meanwhile.
     h.set(h.idOf(kDynThresh), 0.9);
-    h.set(h.idOf(kLPFFreq), 0.123);
+    coreOf(h).setParameterAutomated(kLPFFreq, 0.125f);
     void* other = nullptr;
     coreOf(h).getChunk(&other, false);
 
-    std::vector<unsigned char> record(kAAX_ChunkHeaderSize + size, 0xEE);
+    const uint32_t header = kAAX_ChunkHeaderSize;
+    // Records the host did not make from the size answered: refused, and left alone.
+    for (const uint32_t bytes : {0u, header - 1, header, header + size - 1}) {
+        SCOPED_TRACE(bytes);
+        std::vector<unsigned char> small(header + size, 0xEE);
+        EXPECT_EQ(h.parameters().GetChunk(AAXWrap_Parameters::kCoreChunkID,
+                                          reinterpret_cast<AAX_SPlugInChunk*>(small.data()), bytes),
+                  AAX_ERROR_INCORRECT_CHUNK_SIZE);
+        EXPECT_EQ(small, std::vector<unsigned char>(header + size, 0xEE));
+    }
+    EXPECT_EQ(h.parameters().GetChunk(AAXWrap_Parameters::kCoreChunkID, nullptr, header + size), AAX_ERROR_NULL_OBJECT);
+
+    // More room than answered: exactly the answered count is written.
+    std::vector<unsigned char> record(header + size + 64, 0xEE);
     auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(record.data());
-    // A record too small for it is refused and left alone.
-    EXPECT_EQ(
-        h.parameters().GetChunk(AAXWrap_Parameters::kCoreChunkID, chunk, static_cast<uint32_t>(record.size() - 1)),
-        AAX_ERROR_INCORRECT_CHUNK_SIZE);
-    EXPECT_EQ(record[kAAX_ChunkHeaderSize], 0xEE);
     ASSERT_EQ(h.parameters().GetChunk(AAXWrap_Parameters::kCoreChunkID, chunk, static_cast<uint32_t>(record.size())),
               AAX_SUCCESS);
     EXPECT_EQ(static_cast<uint32_t>(chunk->fSize), size);
+    EXPECT_EQ(std::vector<unsigned char>(record.begin() + header + size, record.end()),
+              std::vector<unsigned char>(64, 0xEE));
     // The name and its terminating zero; the bytes after it are the host's.
     EXPECT_EQ(std::memcmp(chunk->fName, "Plugin Chunk\0", 13), 0);
     EXPECT_EQ(chunk->fName[13], 0xEE);
 
+    record.resize(header + size);
     auto fresh = makeInstance(kStereo);
     ASSERT_EQ(fresh->restoreChunk(AAXWrap_Parameters::kCoreChunkID, record), AAX_SUCCESS);
-    EXPECT_NEAR(fresh->value(fresh->idOf(kDynThresh)), 0.2, 1e-6);
+    EXPECT_NEAR(fresh->value(fresh->idOf(kDynThresh)), 0.9, 1e-6);
+    EXPECT_NEAR(fresh->value(fresh->idOf(kLPFFreq)), 0.125, 1e-6);
 }
 
 TEST(AaxParameters, PrivateDataHoldsTheAdapterAndNothingElse) {

@@ -289,6 +289,40 @@ TEST(RtasModule, ChunkRecordsMeasureWhatTheyHoldAndRestoreTheState) {
     EXPECT_EQ(h->process().GetChunkSize(RTAS_FourCC("abcd"), &size), kRTAS_ErrNoSuchItem);
 }
 
+TEST(RtasModule, TheChunkStoredIsTheStateOfTheGetCallInExactlyTheMeasuredBytes) {
+    auto h = makeProcess("RTST");
+    setReal(*h, kDynThresh, -30.0f);
+    uint32_t size = 0;
+    ASSERT_EQ(h->process().GetChunkSize(kCoreChunk, &size), kRTAS_NoErr);
+    // Automation moves two controls before the host fetches the chunk.
+    setReal(*h, kDynThresh, -12.0f);
+    setReal(*h, kLPFSlope, 24.0f);
+
+    // Capacities the host did not make from the size answered: refused, and nothing written.
+    for (const uint32_t capacity : {0u, kRTAS_ChunkHeaderSize - 1, kRTAS_ChunkHeaderSize, size - 1}) {
+        SCOPED_TRACE(capacity);
+        std::vector<unsigned char> small(size, 0xEE);
+        EXPECT_EQ(h->process().GetChunk(kCoreChunk, reinterpret_cast<SFicPlugInChunk*>(small.data()), capacity),
+                  kRTAS_ErrBadChunk);
+        EXPECT_EQ(small, std::vector<unsigned char>(size, 0xEE));
+    }
+    EXPECT_EQ(h->process().GetChunk(kCoreChunk, nullptr, size), kRTAS_ErrBadChunk);
+    // More room than answered: exactly the answered count is written.
+    std::vector<unsigned char> record(size + 64, 0xEE);
+    ASSERT_EQ(h->process().GetChunk(kCoreChunk, reinterpret_cast<SFicPlugInChunk*>(record.data()),
+                                    static_cast<uint32_t>(record.size())),
+              kRTAS_NoErr);
+    EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<SFicPlugInChunk*>(record.data())->fSize), size);
+    EXPECT_EQ(std::vector<unsigned char>(record.begin() + size, record.end()), std::vector<unsigned char>(64, 0xEE));
+
+    record.resize(size);
+    auto fresh = makeProcess("RTST");
+    ASSERT_EQ(fresh->restoreChunk(kCoreChunk, record), kRTAS_NoErr);
+    auto& threshold = static_cast<CPluginControl_Continuous&>(fresh->control(kDynThresh + 1));
+    EXPECT_NEAR(threshold.ConvertControlToContinuous(fresh->value(kDynThresh + 1)), -12.0, 1e-3);
+    EXPECT_EQ(fresh->value(kLPFSlope + 1), controlOf(table().realToNormalised(kLPFSlope, 24.0f)));
+}
+
 TEST(RtasModule, HostileChunksAreRefusedAndChangeNothing) {
     auto h = makeProcess("RTST");
     setReal(*h, kDynThresh, -30.0f);
