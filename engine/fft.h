@@ -22,6 +22,14 @@ void fftInverse(int n, double* a, const int32_t* fftWork, int nw, const double* 
 // The table rule, then sign >= 0: inverse, sign < 0: forward.
 void complexFFT(int n, int sign, double* a, int32_t* fftWork, double* twiddles);
 
+// For convolution, where only products of spectra matter and not the order of their points: the
+// forward transform leaves point k at the bit-reversed index of k, and the inverse takes its input
+// in that order, which saves both reordering passes. The product of two spectra in that order is
+// their product spectrum in that order. upperHalfZero: the input's second half is taken as zero
+// without being read (a zero-padded block).
+void fftForwardToReversed(int n, double* a, int nw, const double* twiddles, bool upperHalfZero);
+void fftInverseFromReversed(int n, double* a, int nw, const double* twiddles);
+
 // A workspace built once for transforms of up to maxDoubles doubles and read-only afterwards.
 class FFTWorkspace {
 public:
@@ -30,6 +38,10 @@ public:
     // n <= maxDoubles().
     void forward(int n, double* a) const { fftForward(n, a, work_.data(), work_[0], twiddles_.data()); }
     void inverse(int n, double* a) const { fftInverse(n, a, work_.data(), work_[0], twiddles_.data()); }
+    void forwardToReversed(int n, double* a, bool upperHalfZero = false) const {
+        fftForwardToReversed(n, a, work_[0], twiddles_.data(), upperHalfZero);
+    }
+    void inverseFromReversed(int n, double* a) const { fftInverseFromReversed(n, a, work_[0], twiddles_.data()); }
     int maxDoubles() const { return 4 * work_[0]; }
 
 private:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -94,4 +96,38 @@ TEST(FFT, FreeFunctionsAndWorkspaceAgree) {
     ws.forward(256, a.data());
     fftForward(256, b.data(), work.data(), work[0], twiddles.data());
     EXPECT_EQ(a, b);
+}
+
+TEST(FFT, ReversedOrderTransformsMatchTheDefinition) {
+    const FFTWorkspace ws(4096);
+    for (int points = 2; points <= 2048; points *= 2) {
+        const int bits = std::countr_zero(static_cast<unsigned>(points));
+        const auto reversed = [bits](int k) {
+            int r = 0;
+            for (int b = 0; b < bits; ++b)
+                r |= ((k >> b) & 1) << (bits - 1 - b);
+            return r;
+        };
+        for (const bool padded : {false, true}) {
+            std::vector<double> x = randomSignal(2 * points, 3 * points + padded);
+            std::vector<double> a = x;
+            if (padded) {
+                // The upper half is left as it is (not read) and counts as zero.
+                std::fill(x.begin() + points, x.end(), 0.0);
+                std::fill(a.begin() + points, a.end(), 1e300);
+            }
+            ws.forwardToReversed(2 * points, a.data(), padded);
+            const std::vector<double> expected = directDft(x, -1);
+            std::vector<double> inOrder(a.size());
+            for (int k = 0; k < points; ++k) {
+                inOrder[2 * k] = a[2 * reversed(k)];
+                inOrder[2 * k + 1] = a[2 * reversed(k) + 1];
+            }
+            EXPECT_LT(maxError(inOrder, expected), 1e-14 * points) << points << " padded " << padded;
+            ws.inverseFromReversed(2 * points, a.data());
+            for (double& v : a)
+                v /= points;
+            EXPECT_LT(maxError(a, x), 1e-13) << points << " padded " << padded;
+        }
+    }
 }
