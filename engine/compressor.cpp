@@ -217,17 +217,25 @@ void compressor::resetBuffers() {
 
 namespace {
 
-// count entries of every step-th sample of src (zeros without a source) from ring[0] on.
+// count entries of every step-th sample of src (zeros without a source) from ring[0] on. The
+// values are narrowed a chunk at a time, which the compiler does on several at once; then each
+// entry is one plain store.
 void storeHistory(std::atomic<float>* ring, const double* src, int count, int step) {
-    if (!src) {
-        for (int i = 0; i < count; ++i)
-            ring[i].store(0.0f, kRelaxed);
-    } else if (step == 1) {
-        for (int i = 0; i < count; ++i)
-            ring[i].store(static_cast<float>(src[i]), kRelaxed);
-    } else {
-        for (int i = 0; i < count; ++i)
-            ring[i].store(static_cast<float>(src[i * step]), kRelaxed);
+    constexpr int kChunk = 64;
+    float values[kChunk];
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = std::min(kChunk, count - start);
+        if (!src)
+            std::fill_n(values, n, 0.0f);
+        else if (step == 1)
+            for (int i = 0; i < n; ++i)
+                values[i] = static_cast<float>(src[start + i]);
+        else
+            for (int i = 0; i < n; ++i)
+                values[i] = static_cast<float>(src[static_cast<size_t>(start + i) * static_cast<size_t>(step)]);
+#pragma GCC unroll 4
+        for (int i = 0; i < n; ++i)
+            ring[start + i].store(values[i], kRelaxed);
     }
 }
 

@@ -162,7 +162,9 @@ void compressor::processMainFilters(int frames, int channels) {
             }
     } else {
         for (int ch = 0; ch < channels; ++ch) {
-            std::fill_n(splitBuf[ch], frames, 0.0);
+            // Without a split mode only Listen Split reads the band, which is then silent.
+            if (block.listen == kListenSplit)
+                std::fill_n(splitBuf[ch], frames, 0.0);
             if (block.channelBypass[ch])
                 continue;
             mainLPF[ch].processDouble(wetBuf[ch], static_cast<uint32_t>(frames));

@@ -5,7 +5,9 @@
 #include "engine/noise.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -37,15 +39,50 @@ private:
 #endif
 };
 
+// A register of host samples, their bit patterns, the mask of their magnitude bits and the same
+// samples as doubles.
+template <class Sample>
+struct SampleLanes;
+template <>
+struct SampleLanes<float> {
+    static constexpr int kCount = 4;
+    using Values = float __attribute__((vector_size(16)));
+    using Bits = int32_t __attribute__((vector_size(16)));
+    using Widened = double __attribute__((vector_size(32)));
+    static constexpr int32_t kMagnitude = 0x7FFFFFFF;
+};
+template <>
+struct SampleLanes<double> {
+    static constexpr int kCount = 2;
+    using Values = double __attribute__((vector_size(16)));
+    using Bits = int64_t __attribute__((vector_size(16)));
+    using Widened = Values;
+    static constexpr int64_t kMagnitude = 0x7FFFFFFFFFFFFFFF;
+};
+
+// A host sample widened to double; one that is not finite reads as silence (finiteOrZero).
 template <class Sample>
 void readChannel(const Sample* in, double* out, int frames) {
     if (!in) {
         std::fill_n(out, frames, 0.0);
         return;
     }
-    // finiteOrZero, written as a compare the compiler can do on several samples at once.
+    // A register at a time: the magnitude compared with the largest finite value (false for
+    // infinities and NaN) masks the sample.
+    using Lanes = SampleLanes<Sample>;
+    using Values = typename Lanes::Values;
+    using Bits = typename Lanes::Bits;
     constexpr Sample kLargest = std::numeric_limits<Sample>::max();
-    for (int i = 0; i < frames; ++i) {
+    int i = 0;
+    for (; i + Lanes::kCount <= frames; i += Lanes::kCount) {
+        Values x;
+        std::memcpy(&x, in + i, sizeof x);
+        const Bits bits = std::bit_cast<Bits>(x);
+        const Bits finite = std::bit_cast<Values>(bits & Lanes::kMagnitude) <= kLargest;
+        const auto widened = __builtin_convertvector(std::bit_cast<Values>(bits & finite), typename Lanes::Widened);
+        std::memcpy(out + i, &widened, sizeof widened);
+    }
+    for (; i < frames; ++i) {
         const Sample x = in[i];
         out[i] = std::fabs(x) <= kLargest ? static_cast<double>(x) : 0.0;
     }
@@ -295,13 +332,18 @@ void compressor::clearStaleState() {
 
 void compressor::drawNoise(int frames) {
     const bool key = block.scNoiseOn, main = block.noiseOn;
+    // Noise far below the signal (the default key noise is -200 dB) need not be exact to the last
+    // bit; the draws, and so the state, are the same either way.
+    const bool coarse = (!key || noisePrecisionFor(block.scNoiseLevel) == NoisePrecision::kCoarse) &&
+                        (!main || noisePrecisionFor(block.noiseLevel) == NoisePrecision::kCoarse);
+    const NoisePrecision precision = coarse ? NoisePrecision::kCoarse : NoisePrecision::kExact;
     if (key && main) {
         // Key and main pairs alternate frame by frame.
         constexpr int kFramesAtOnce = 64;
         double first[2 * kFramesAtOnce], second[2 * kFramesAtOnce];
         for (int start = 0; start < frames; start += kFramesAtOnce) {
             const int n = std::min(kFramesAtOnce, frames - start);
-            makeNoiseSamples(first, second, 2 * n, &noiseState);
+            makeNoiseSamples(first, second, 2 * n, &noiseState, precision);
             for (int i = 0; i < n; ++i) {
                 noiseBuf[0][start + i] = first[2 * i];
                 noiseBuf[1][start + i] = second[2 * i];
@@ -310,7 +352,7 @@ void compressor::drawNoise(int frames) {
             }
         }
     } else if (key || main) {
-        makeNoiseSamples(noiseBuf[key ? 0 : 2], noiseBuf[key ? 1 : 3], frames, &noiseState);
+        makeNoiseSamples(noiseBuf[key ? 0 : 2], noiseBuf[key ? 1 : 3], frames, &noiseState, precision);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/fast_math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,62 +24,6 @@ int32_t advance(int32_t s) {
     if (s < 0)
         s += kModulus;
     return s;
-}
-
-// The same step for 0 < s < 2^31 - 1, where the product has at most 46 bits: 2^31 = 1 mod
-// (2^31 - 1) folds its high bits onto its low ones, without the division.
-int32_t advanceInRange(int32_t s) {
-    const int64_t product = int64_t{16807} * s;
-    int64_t folded = (product & kModulus) + (product >> 31);
-    if (folded >= kModulus)
-        folded -= kModulus;
-    return static_cast<int32_t>(folded);
-}
-
-// Trials drawn at a time by makeNoiseSamples.
-constexpr int kTrials = 32;
-
-// 16807^4 mod (2^31 - 1): four steps at once.
-constexpr int64_t kFourSteps = int64_t{16807} * 16807 % kModulus * 16807 % kModulus * 16807 % kModulus;
-
-// The uniform values of the next kTrials trials from the in-range state s: trial t takes x from
-// state 2t + 1 and y from state 2t + 2 after s, and ends[t] is the state after its y. Four
-// chains, each four steps apart, run side by side; the states are the same integers as step by
-// step, so the values are the same bits.
-void drawTrials(int32_t s, double* xs, double* ys, int32_t* ends) {
-#if defined(__SSE2__)
-    const int32_t s1 = advanceInRange(s), s2 = advanceInRange(s1), s3 = advanceInRange(s2), s4 = advanceInRange(s3);
-    // Lanes of 64 bits, the state in the low half: x of trials 2k and 2k + 1, and their y.
-    __m128i x = _mm_set_epi64x(s3, s1), y = _mm_set_epi64x(s4, s2);
-    const __m128i steps = _mm_set1_epi64x(kFourSteps), modulus = _mm_set1_epi64x(kModulus);
-    // s * 16807^4 < 2^62; two folds of the high bits onto the low ones leave it below 2^31 - 1
-    // (it is never a multiple of the modulus).
-    const auto advance4 = [&](__m128i v) {
-        const __m128i p = _mm_mul_epu32(v, steps);
-        const __m128i f = _mm_add_epi64(_mm_and_si128(p, modulus), _mm_srli_epi64(p, 31));
-        return _mm_add_epi64(_mm_and_si128(f, modulus), _mm_srli_epi64(f, 31));
-    };
-    const __m128d scale = _mm_set1_pd(kScale), two = _mm_set1_pd(2.0), one = _mm_set1_pd(1.0);
-    const auto uniform = [&](__m128i v) {
-        const __m128d u = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0)));
-        return _mm_sub_pd(_mm_mul_pd(two, _mm_mul_pd(u, scale)), one);
-    };
-    for (int t = 0; t < kTrials; t += 2) {
-        _mm_storeu_pd(xs + t, uniform(x));
-        _mm_storeu_pd(ys + t, uniform(y));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(ends + t), _mm_shuffle_epi32(y, _MM_SHUFFLE(3, 1, 2, 0)));
-        x = advance4(x);
-        y = advance4(y);
-    }
-#else
-    for (int t = 0; t < kTrials; ++t) {
-        s = advanceInRange(s);
-        xs[t] = 2.0 * (s * kScale) - 1.0;
-        s = advanceInRange(s);
-        ys[t] = 2.0 * (s * kScale) - 1.0;
-        ends[t] = s;
-    }
-#endif
 }
 
 } // namespace
@@ -106,59 +51,213 @@ void makeNoiseSample(double* out1, double* out2, int32_t* state) {
     *out2 = f * y;
 }
 
-// The trials come first, each x and y with its disc test; the accepted ones are packed in order and
-// transformed together. A state the generator cannot reach itself (set from outside) takes the
-// plain form, which copes with any value.
-void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state) {
-    using tallowmere::fastmath::Double2;
-    int done = 0;
-    while (done < count) {
-        int32_t s = *state ^ kMask;
-        if (s <= 0 || s >= kModulus) {
-            makeNoiseSample(&out1[done], &out2[done], state);
-            ++done;
-            continue;
-        }
-        double xs[kTrials], ys[kTrials];
-        int32_t ends[kTrials];
-        drawTrials(s, xs, ys, ends);
-        s = ends[kTrials - 1];
-        // The accepted trials packed in order.
-        int accepted = 0;
-        for (int t = 0; t < kTrials; ++t) {
-            const double x = xs[t], y = ys[t];
-            const double r = x * x + y * y;
-            xs[accepted] = x;
-            ys[accepted] = y;
-            ends[accepted] = ends[t];
-            accepted += r != 0.0 && r < 1.0;
-        }
-        // Rejected trials after the last pair used are drawn again by the next round, which
-        // rejects them again: the state moves on only to the end of that pair.
-        const int take = std::min(accepted, count - done);
-        *state = (take > 0 ? ends[take - 1] : s) ^ kMask;
-        int k = 0;
-        for (; k + 2 <= take; k += 2) {
-            const Double2 x = {xs[k], xs[k + 1]}, y = {ys[k], ys[k + 1]};
-            const Double2 r = x * x + y * y;
-            const Double2 q = -2.0 * fastLog(r) / r;
 #if defined(__SSE2__)
-            const Double2 f = _mm_sqrt_pd(q);
-#else
-            const Double2 f = {std::sqrt(q[0]), std::sqrt(q[1])};
-#endif
-            const Double2 a = f * x, b = f * y;
-            out1[done + k] = a[0];
-            out1[done + k + 1] = a[1];
-            out2[done + k] = b[0];
-            out2[done + k + 1] = b[1];
+
+namespace {
+
+// The same step for 0 < s < 2^31 - 1, where the product has at most 46 bits: 2^31 = 1 mod
+// (2^31 - 1) folds its high bits onto its low ones, without the division.
+int32_t advanceInRange(int32_t s) {
+    const int64_t product = int64_t{16807} * s;
+    int64_t folded = (product & kModulus) + (product >> 31);
+    if (folded >= kModulus)
+        folded -= kModulus;
+    return static_cast<int32_t>(folded);
+}
+
+// 16807^4 mod (2^31 - 1): four steps at once.
+constexpr int64_t kFourSteps = int64_t{16807} * 16807 % kModulus * 16807 % kModulus * 16807 % kModulus;
+
+// Trials drawn at a time. Each batch is drawn, then transformed, then packed: the transform of
+// one trial is a long chain of dependent steps, and the trials of a batch overlap theirs.
+constexpr int kTrials = 32;
+
+// A batch of trials and their values. ends[t] is the state after trial t's y; r[t] = x^2 + y^2;
+// bit t of accepted is set for a trial inside the unit disc (r < 1). r is never 0: x = 0 would
+// need 2s/(2^31 - 1) within a rounding of 1, and for a whole s it is at least 1/(2^31 - 1) away.
+struct Batch {
+    alignas(16) double x[kTrials];
+    alignas(16) double y[kTrials];
+    alignas(16) double r[kTrials];
+    alignas(16) int64_t ends[kTrials];
+    alignas(16) double a[kTrials]; // f*x and f*y, f = sqrt(-2 ln(r)/r)
+    alignas(16) double b[kTrials];
+    uint32_t accepted;
+};
+
+// The trials that follow an in-range state. Trial t takes x from the state 2t + 1 and y from the
+// state 2t + 2 steps on. Four chains, each four steps apart, run side by side; the states are the
+// same integers as step by step, so the values are the same bits.
+class TrialStream {
+public:
+    explicit TrialStream(int32_t s) {
+        const int32_t s1 = advanceInRange(s), s2 = advanceInRange(s1), s3 = advanceInRange(s2);
+        const int32_t s4 = advanceInRange(s3);
+        x_ = _mm_set_epi64x(s3, s1);
+        y_ = _mm_set_epi64x(s4, s2);
+    }
+
+    void next(Batch& batch) {
+        uint32_t accepted = 0;
+        for (int t = 0; t < kTrials; t += 2) {
+            const __m128d x = uniform(x_), y = uniform(y_);
+            _mm_store_pd(batch.x + t, x);
+            _mm_store_pd(batch.y + t, y);
+            _mm_store_si128(reinterpret_cast<__m128i*>(batch.ends + t), y_);
+            const __m128d r = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+            _mm_store_pd(batch.r + t, r);
+            accepted |= static_cast<uint32_t>(_mm_movemask_pd(_mm_cmplt_pd(r, _mm_set1_pd(1.0)))) << t;
+            x_ = advanceFour(x_);
+            y_ = advanceFour(y_);
         }
-        for (; k < take; ++k) {
-            const double r = xs[k] * xs[k] + ys[k] * ys[k];
-            const double f = std::sqrt(-2.0 * fastLog(r) / r);
-            out1[done + k] = f * xs[k];
-            out2[done + k] = f * ys[k];
-        }
-        done += take;
+        batch.accepted = accepted;
+    }
+
+private:
+    // s * 16807^4 < 2^62; two folds of the high bits onto the low ones leave it below 2^31 - 1
+    // (it is never a multiple of the modulus).
+    static __m128i advanceFour(__m128i v) {
+        const __m128i steps = _mm_set1_epi64x(kFourSteps), modulus = _mm_set1_epi64x(kModulus);
+        const __m128i p = _mm_mul_epu32(v, steps);
+        const __m128i f = _mm_add_epi64(_mm_and_si128(p, modulus), _mm_srli_epi64(p, 31));
+        return _mm_add_epi64(_mm_and_si128(f, modulus), _mm_srli_epi64(f, 31));
+    }
+
+    // 2*(s/(2^31 - 1)) - 1; scaling by 2 commutes with the rounding, so one multiply by the doubled
+    // scale gives the same bits.
+    static __m128d uniform(__m128i v) {
+        const __m128d s = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0)));
+        return _mm_sub_pd(_mm_mul_pd(s, _mm_set1_pd(2.0 * kScale)), _mm_set1_pd(1.0));
+    }
+
+    __m128i x_, y_;
+};
+
+// The transforms run on every trial of a batch, outside ones too (their r is below 2, their q at
+// most 0: the square root of its size keeps them ordinary numbers, as a host may have unmasked
+// floating-point exceptions). Kept out of line: inlined into the batch loop they were scheduled
+// into a chain that took twice as long.
+[[gnu::noinline]] void transformExact(Batch& batch) {
+    using tallowmere::fastmath::Double2;
+    for (int t = 0; t < kTrials; t += 2) {
+        const Double2 r = _mm_load_pd(batch.r + t);
+        const Double2 q = -2.0 * fastLog(r) / r;
+        const __m128d f = _mm_sqrt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), q));
+        _mm_store_pd(batch.a + t, _mm_mul_pd(f, _mm_load_pd(batch.x + t)));
+        _mm_store_pd(batch.b + t, _mm_mul_pd(f, _mm_load_pd(batch.y + t)));
     }
 }
+
+// The same in single precision, four trials at once. ln r = e*ln 2 + ln m with m in [sqrt(1/2),
+// sqrt(2)), and ln m = 2*atanh(s), s = (m - 1)/(m + 1), |s| <= 0.1716, by its series to s^9 (the
+// rest is below 3e-9 of it). For r in [sqrt(1/2), 1) m - 1 is r - 1 taken in double precision,
+// where it is exact, so ln r keeps its relative precision as r approaches 1. Every step of the
+// chain loses at most about 7e-7 relatively; the largest value, about 9.2, is then off by less
+// than 6e-6: within kCoarseNoiseError.
+[[gnu::noinline]] void transformCoarse(Batch& batch) {
+    const __m128d one = _mm_set1_pd(1.0);
+    for (int t = 0; t < kTrials; t += 4) {
+        const __m128d r01 = _mm_load_pd(batch.r + t), r23 = _mm_load_pd(batch.r + t + 2);
+        const __m128 rf = _mm_movelh_ps(_mm_cvtpd_ps(r01), _mm_cvtpd_ps(r23));
+        const __m128 belowOne = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(r01, one)), _mm_cvtpd_ps(_mm_sub_pd(r23, one)));
+
+        // r = 2^e * m (r is positive and normal in single precision: at least about 4e-19, below 2).
+        const __m128i bits = _mm_castps_si128(rf);
+        __m128i e = _mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127));
+        __m128i m = _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000));
+        const __m128i high = _mm_castps_si128(_mm_cmpgt_ps(_mm_castsi128_ps(m), _mm_set1_ps(1.41421356f)));
+        m = _mm_sub_epi32(m, _mm_and_si128(high, _mm_set1_epi32(0x00800000))); // m/2
+        e = _mm_sub_epi32(e, high);                                            // e + 1
+        const __m128 upperOctave = _mm_castsi128_ps(_mm_cmpeq_epi32(e, _mm_setzero_si128()));
+        const __m128 mMinusOne =
+            _mm_or_ps(_mm_and_ps(upperOctave, belowOne),
+                      _mm_andnot_ps(upperOctave, _mm_sub_ps(_mm_castsi128_ps(m), _mm_set1_ps(1.0f))));
+
+        const __m128 mPlusOne = _mm_add_ps(mMinusOne, _mm_set1_ps(2.0f));
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_mul_ps(mPlusOne, rf)); // 1/((m + 1)*r)
+        const __m128 s = _mm_mul_ps(_mm_mul_ps(mMinusOne, rf), inverse);
+        const __m128 z = _mm_mul_ps(s, s);
+        __m128 series = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f / 9.0f), z), _mm_set1_ps(2.0f / 7.0f));
+        series = _mm_add_ps(_mm_mul_ps(series, z), _mm_set1_ps(2.0f / 5.0f));
+        series = _mm_add_ps(_mm_mul_ps(series, z), _mm_set1_ps(2.0f / 3.0f));
+        series = _mm_add_ps(_mm_mul_ps(series, z), _mm_set1_ps(2.0f));
+        const __m128 logR =
+            _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(e), _mm_set1_ps(0.693147181f)), _mm_mul_ps(s, series));
+        // -2 ln(r)/r, with 1/r = (m + 1)*inverse.
+        const __m128 q = _mm_mul_ps(_mm_mul_ps(logR, _mm_set1_ps(-2.0f)), _mm_mul_ps(mPlusOne, inverse));
+        const __m128 f = _mm_sqrt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), q));
+        const __m128d f01 = _mm_cvtps_pd(f), f23 = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+        _mm_store_pd(batch.a + t, _mm_mul_pd(f01, _mm_load_pd(batch.x + t)));
+        _mm_store_pd(batch.b + t, _mm_mul_pd(f01, _mm_load_pd(batch.y + t)));
+        _mm_store_pd(batch.a + t + 2, _mm_mul_pd(f23, _mm_load_pd(batch.x + t + 2)));
+        _mm_store_pd(batch.b + t + 2, _mm_mul_pd(f23, _mm_load_pd(batch.y + t + 2)));
+    }
+}
+
+// count (at least 1) values from the in-range state s; returns the state after them. Rejected
+// trials after the last value used are drawn again by the next call, which rejects them again:
+// the state moves on only to the end of that value's trial.
+template <bool kCoarse>
+int32_t drawValues(double* out1, double* out2, int count, int32_t s) {
+    TrialStream stream(s);
+    Batch batch;
+    int done = 0;
+    for (;;) {
+        stream.next(batch);
+        uint32_t accepted = batch.accepted;
+        if (accepted == 0)
+            continue;
+        if constexpr (kCoarse)
+            transformCoarse(batch);
+        else
+            transformExact(batch);
+        if (count - done > kTrials) {
+            // Every trial's values go to the next free place, and only an accepted one moves it
+            // on: no branch on the acceptance. More values follow, so the state is not needed.
+            for (int t = 0; t < kTrials; ++t) {
+                out1[done] = batch.a[t];
+                out2[done] = batch.b[t];
+                done += static_cast<int>((accepted >> t) & 1);
+            }
+            continue;
+        }
+        while (accepted != 0) {
+            const int t = std::countr_zero(accepted);
+            accepted &= accepted - 1;
+            out1[done] = batch.a[t];
+            out2[done] = batch.b[t];
+            if (++done == count)
+                return static_cast<int32_t>(batch.ends[t]);
+        }
+    }
+}
+
+} // namespace
+
+void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state, NoisePrecision precision) {
+    // A state the generator cannot reach itself (set from outside) takes the plain form, which
+    // copes with any value, until it is in range.
+    int done = 0;
+    for (; done < count; ++done) {
+        const int32_t s = *state ^ kMask;
+        if (s > 0 && s < kModulus)
+            break;
+        makeNoiseSample(&out1[done], &out2[done], state);
+    }
+    if (done == count)
+        return;
+    const int32_t s = *state ^ kMask;
+    const int32_t end = precision == NoisePrecision::kCoarse
+                            ? drawValues<true>(out1 + done, out2 + done, count - done, s)
+                            : drawValues<false>(out1 + done, out2 + done, count - done, s);
+    *state = end ^ kMask;
+}
+
+#else
+
+void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state, NoisePrecision) {
+    for (int i = 0; i < count; ++i)
+        makeNoiseSample(&out1[i], &out2[i], state);
+}
+
+#endif

@@ -7,9 +7,27 @@
 // Two independent standard normal values (mean 0, variance 1): channel 1 and channel 2 of a frame.
 void makeNoiseSample(double* out1, double* out2, int32_t* state);
 
-// count pairs at once: the same values as count calls of makeNoiseSample (to within 1e-15 of
-// each), the same state afterwards.
-void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state);
+// How makeNoiseSamples turns accepted trials into values. Both draw the same trials, so the state
+// moves exactly as with makeNoiseSample either way.
+enum class NoisePrecision {
+    kExact,  // within 1e-15 of makeNoiseSample
+    kCoarse, // within kCoarseNoiseError of makeNoiseSample, at a fraction of the cost
+};
+
+// The largest difference of a coarse value from the exact one (the values reach about 9.2).
+inline constexpr double kCoarseNoiseError = 1e-5;
+
+// Noise that is added scaled by `level` may be drawn coarsely when the scaled difference stays
+// within 1e-12: far below anything audible or measurable against the signal it is added to.
+inline NoisePrecision noisePrecisionFor(double level) {
+    const double size = level < 0.0 ? -level : level;
+    return size * kCoarseNoiseError <= 1e-12 ? NoisePrecision::kCoarse : NoisePrecision::kExact;
+}
+
+// count pairs at once: the values of count calls of makeNoiseSample (to the precision asked for),
+// the same state afterwards.
+void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state,
+                      NoisePrecision precision = NoisePrecision::kExact);
 
 // One uniform value in (0, 1) from the same generator.
 double uniformStep(int32_t* state);

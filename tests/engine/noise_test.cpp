@@ -120,3 +120,44 @@ TEST(Noise, BlocksGiveThePairSequenceAndState) {
         EXPECT_EQ(s1, s2) << start;
     }
 }
+
+// Each level picks its precision, and over millions of draws in blocks of every size the values
+// stay within what that precision promises of the plain arithmetic, scaled by the level within
+// 1e-12, while the state after every block is the plain generator's, bit for bit.
+TEST(Noise, EachLevelDrawsWithinItsBoundAndKeepsTheState) {
+    struct Case {
+        double db; // the engine's level is 0.25 * 10^(dB/20)
+        NoisePrecision expected;
+        int pairs;
+    };
+    const Case cases[] = {
+        {-200.0, NoisePrecision::kCoarse, 1 << 22},
+        {-130.0, NoisePrecision::kCoarse, 1 << 20},
+        {-120.0, NoisePrecision::kExact, 1 << 18},
+        {0.0, NoisePrecision::kExact, 1 << 16},
+    };
+    for (const Case& c : cases) {
+        const double level = 0.25 * std::pow(10.0, c.db / 20.0);
+        const NoisePrecision precision = noisePrecisionFor(level);
+        ASSERT_EQ(precision, c.expected) << c.db;
+        EXPECT_EQ(noisePrecisionFor(-level), precision) << c.db;
+        ReferenceNoise ref;
+        int32_t state = 0;
+        std::vector<double> a(600), b(600);
+        double worst = 0.0;
+        for (int done = 0, round = 0; done < c.pairs; ++round) {
+            const int count = std::min((round * 97) % 600 + (round % 3 == 0 ? 0 : 1), c.pairs - done);
+            makeNoiseSamples(a.data(), b.data(), count, &state, precision);
+            for (int i = 0; i < count; ++i) {
+                double x, y;
+                ref.pair(x, y);
+                worst = std::max(
+                    {worst, std::fabs(a[static_cast<size_t>(i)] - x), std::fabs(b[static_cast<size_t>(i)] - y)});
+            }
+            ASSERT_EQ(state, static_cast<int32_t>(ref.stored)) << c.db << " dB, block " << round;
+            done += count;
+        }
+        EXPECT_LE(worst * level, 1e-12) << c.db;
+        EXPECT_LE(worst, precision == NoisePrecision::kCoarse ? kCoarseNoiseError : 1e-12) << c.db;
+    }
+}
