@@ -6,6 +6,24 @@
 #include <windows.h>
 
 namespace tallowmere::os {
+namespace {
+
+// Every byte, in calls of at most 1 GiB (a DWORD counts the bytes of one call).
+bool writeAll(HANDLE file, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0)
+            return false;
+        p += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
@@ -15,16 +33,7 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
         CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    bool ok = true;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-        DWORD written = 0;
-        ok = WriteFile(file, p, chunk, &written, nullptr) && written > 0;
-        p += written;
-        left -= written;
-    }
+    bool ok = writeAll(file, bytes);
     // The data must be on disk before the rename makes it the file.
     ok = ok && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
@@ -40,16 +49,7 @@ bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    bool ok = true;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-        DWORD written = 0;
-        ok = WriteFile(file, p, chunk, &written, nullptr) && written > 0;
-        p += written;
-        left -= written;
-    }
+    bool ok = writeAll(file, bytes);
     ok = CloseHandle(file) && ok;
     if (!ok)
         DeleteFileW(path.c_str());

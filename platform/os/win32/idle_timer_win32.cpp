@@ -3,6 +3,7 @@
 // The thread holds a reference on this module and drops it as its very last act, so a host that
 // unloads the plug-in while the timer still runs cannot pull the code from under a tick.
 #include "platform/os/backend.h"
+#include "platform/os/own_module.h"
 
 #include <memory>
 #include <windows.h>
@@ -69,7 +70,6 @@ struct IdleTimer::Backend {
 namespace backend {
 
 IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
-    static const char anchor = 0; // any address inside this module
     auto t = std::make_unique<TimerThread>();
     t->timer = &timer;
     t->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -78,7 +78,8 @@ IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
     if (!t->stop || !t->period ||
         !DuplicateHandle(GetCurrentProcess(), t->stop, GetCurrentProcess(), &b->stop, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&anchor), &t->module)) {
+    t->module = static_cast<HMODULE>(referenceOwnModule());
+    if (!t->module) {
         CloseHandle(b->stop);
         return nullptr;
     }

@@ -1,5 +1,6 @@
 // Resources compiled by windres into the module (see tallowmere_add_windows_resources), looked up on
 // the handle of the module that holds this code: the plug-in DLL, not the host's executable.
+#include "platform/os/own_module.h"
 #include "platform/os/resources.h"
 #include "platform/os/win32/wide_text.h"
 
@@ -9,13 +10,7 @@ namespace tallowmere::os {
 namespace {
 
 HMODULE ownModule() {
-    static const HMODULE module = [] {
-        static const char anchor = 0; // any address inside this module
-        HMODULE m = nullptr;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&anchor), &m);
-        return m;
-    }();
+    static const HMODULE module = static_cast<HMODULE>(ownModuleHandle());
     return module;
 }
 

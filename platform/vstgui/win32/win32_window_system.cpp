@@ -1,6 +1,7 @@
 #if defined(_WIN32)
 #include "platform/vstgui/win32/win32_window_system.h"
 
+#include "platform/os/own_module.h"
 #include "platform/vstgui/cbitmap.h"
 #include "platform/vstgui/cframe.h"
 #include "platform/vstgui/cvstgui_timer.h"
@@ -305,12 +306,8 @@ LRESULT CALLBACK kitFrameWindowProc(HWND window, UINT message, WPARAM wParam, LP
 void CWin32WindowSystem::setInstance(HINSTANCE instance) { gInstance = instance; }
 
 HINSTANCE CWin32WindowSystem::getInstance() {
-    if (!gInstance) {
-        HMODULE module = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&kitFrameWindowProc), &module);
-        gInstance = module;
-    }
+    if (!gInstance)
+        gInstance = static_cast<HINSTANCE>(tallowmere::os::ownModuleHandle());
     return gInstance;
 }
 
