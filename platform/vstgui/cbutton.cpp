@@ -41,10 +41,7 @@ void CPictureButton::draw(CDrawContext* context) {
         pBackground->draw(context, size, CPoint(backOffset.x, backOffset.y + (isOn() ? heightOfOneImage : 0)));
 }
 
-CMouseEventResult CPictureButton::onMouseUp(const CPoint& where, CButtonState buttons) {
-    endEdit();
-    return kMouseEventHandled;
-}
+CMouseEventResult CPictureButton::onMouseUp(const CPoint& where, CButtonState buttons) { return closeDragEdit(); }
 
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                          CBitmap* background, const CPoint& offset)
@@ -55,9 +52,8 @@ CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t 
     : CPictureButton(size, listener, tag, size.height(), background, offset) {}
 
 CMouseEventResult CKickButton::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
+    if (const CMouseEventResult start = openDragEdit(buttons, false); start != kMouseEventHandled)
+        return start;
     return onMouseMoved(where, buttons);
 }
 
@@ -92,10 +88,10 @@ CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_
     : CPictureButton(size, listener, tag, size.height(), background, offset) {}
 
 CMouseEventResult CMovieButton::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    entryState = value;
-    beginEdit();
+    const float entry = value; // as it was before the gesture opened
+    if (const CMouseEventResult start = openDragEdit(buttons, false); start != kMouseEventHandled)
+        return start;
+    entryState = entry;
     return onMouseMoved(where, buttons);
 }
 

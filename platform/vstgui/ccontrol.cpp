@@ -84,6 +84,22 @@ bool CControl::stepByWheel(float distance, CButtonState buttons) {
     return true;
 }
 
+CMouseEventResult CControl::openDragEdit(CButtonState buttons, bool resettable) {
+    if (!(buttons & kLButton))
+        return kMouseEventNotHandled;
+    beginEdit();
+    if (resettable && checkDefaultValue(buttons)) {
+        endEdit();
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CControl::closeDragEdit() {
+    endEdit();
+    return kMouseEventHandled;
+}
+
 void CControl::notifyIfChanged(float before) {
     if (value != before && listener)
         listener->valueChanged(this);

@@ -79,6 +79,12 @@ protected:
     // tenth of it with Shift), kept in range; a change is one whole gesture. Answers true unless
     // the control takes no mouse.
     bool stepByWheel(float distance, CButtonState buttons);
+    // The start of a drag with the left button: opens the edit gesture, and when `resettable`
+    // takes the reset click (checkDefaultValue), which closes the gesture again at once.
+    // kMouseEventHandled when the drag goes on; otherwise the answer for onMouseDown to give.
+    CMouseEventResult openDragEdit(CButtonState buttons, bool resettable = true);
+    // The end of that drag, for onMouseUp: closes the gesture.
+    CMouseEventResult closeDragEdit();
     // Tells the listener when this step changed the value (before: the value it started from).
     // Only real changes count, so no event repeats a notification.
     void notifyIfChanged(float before);

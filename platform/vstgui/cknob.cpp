@@ -24,6 +24,12 @@ int32_t stripFrameForValue(float value, float vmin, float vmax, int32_t frames) 
     return std::min(static_cast<int32_t>(norm * static_cast<float>(frames - 1) + 0.5f), frames - 1);
 }
 
+int32_t stripFrameCount(const CBitmap* strip, CCoord frameLength, bool horizontal) {
+    if (!strip || frameLength <= 0)
+        return 0;
+    return static_cast<int32_t>((horizontal ? strip->getWidth() : strip->getHeight()) / frameLength);
+}
+
 CKnob::CKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, CBitmap* handle,
              const CPoint& offset)
     : CControl(size, listener, tag, background),
@@ -107,13 +113,8 @@ void CKnob::drawHandle(CDrawContext* context) {
 }
 
 CMouseEventResult CKnob::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    if (const CMouseEventResult start = openDragEdit(buttons); start != kMouseEventHandled)
+        return start;
     firstPoint = where;
     lastPoint = CPoint(-1, -1);
     startValue = oldValue;
@@ -164,10 +165,7 @@ CMouseEventResult CKnob::onMouseMoved(const CPoint& where, CButtonState buttons)
     return kMouseEventHandled;
 }
 
-CMouseEventResult CKnob::onMouseUp(const CPoint& where, CButtonState buttons) {
-    endEdit();
-    return kMouseEventHandled;
-}
+CMouseEventResult CKnob::onMouseUp(const CPoint& where, CButtonState buttons) { return closeDragEdit(); }
 
 bool CKnob::onWheel(const CPoint& where, float distance, CButtonState buttons) {
     return stepByWheel(distance, buttons);
@@ -186,7 +184,7 @@ CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag,
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                      const CPoint& offset)
     : CKnob(size, listener, tag, background, nullptr, offset),
-      subPixmaps(background && size.height() > 0 ? background->getHeight() / size.height() : 0),
+      subPixmaps(stripFrameCount(background, size.height())),
       heightOfOneImage(size.height()) {}
 
 void CAnimKnob::draw(CDrawContext* context) {

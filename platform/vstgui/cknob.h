@@ -81,3 +81,6 @@ private:
 
 // The frame of a strip of `frames` images that shows a value between vmin and vmax (rounded).
 int32_t stripFrameForValue(float value, float vmin, float vmax, int32_t frames);
+// How many whole frames of `frameLength` pixels a strip bitmap holds, stacked vertically or, when
+// `horizontal`, side by side; 0 without a bitmap or with no length.
+int32_t stripFrameCount(const CBitmap* strip, CCoord frameLength, bool horizontal = false);

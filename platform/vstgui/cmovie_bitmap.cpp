@@ -13,8 +13,8 @@ CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int32_
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                            const CPoint& offset)
-    : CMovieBitmap(size, listener, tag, background && size.height() > 0 ? background->getHeight() / size.height() : 0,
-                   size.height(), background, offset) {}
+    : CMovieBitmap(size, listener, tag, stripFrameCount(background, size.height()), size.height(), background, offset) {
+}
 
 void CMovieBitmap::drawFrame(CDrawContext* context, int32_t frame) {
     if (pBackground)

@@ -91,13 +91,8 @@ void CSlider::draw(CDrawContext* context) {
 
 CMouseEventResult CSlider::onMouseDown(const CPoint& where, CButtonState buttons) {
     const float before = value;
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    if (const CMouseEventResult start = openDragEdit(buttons); start != kMouseEventHandled)
+        return start;
     const CRect handle = getHandleRect();
     const CCoord along = horizontal() ? where.x - size.left : where.y - size.top;
     const CCoord edge = horizontal() ? handle.left - size.left : handle.top - size.top;
@@ -132,10 +127,7 @@ CMouseEventResult CSlider::onMouseMoved(const CPoint& where, CButtonState button
     return kMouseEventHandled;
 }
 
-CMouseEventResult CSlider::onMouseUp(const CPoint& where, CButtonState buttons) {
-    endEdit();
-    return kMouseEventHandled;
-}
+CMouseEventResult CSlider::onMouseUp(const CPoint& where, CButtonState buttons) { return closeDragEdit(); }
 
 bool CSlider::onWheel(const CPoint& where, float distance, CButtonState buttons) {
     return stepByWheel(distance, buttons);

@@ -26,13 +26,8 @@ void CSwitchBase::draw(CDrawContext* context) {
 }
 
 CMouseEventResult CSwitchBase::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+    if (const CMouseEventResult start = openDragEdit(buttons); start != kMouseEventHandled)
+        return start;
     return onMouseMoved(where, buttons);
 }
 
@@ -52,10 +47,7 @@ CMouseEventResult CSwitchBase::onMouseMoved(const CPoint& where, CButtonState bu
     return kMouseEventHandled;
 }
 
-CMouseEventResult CSwitchBase::onMouseUp(const CPoint& where, CButtonState buttons) {
-    endEdit();
-    return kMouseEventHandled;
-}
+CMouseEventResult CSwitchBase::onMouseUp(const CPoint& where, CButtonState buttons) { return closeDragEdit(); }
 
 CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
                                  CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background,
@@ -65,7 +57,7 @@ CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, 
 CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                                  const CPoint& offset)
     : CSwitchBase(size, listener, tag, 0, size.height(), 0, background, offset, false) {
-    subPixmaps = maxPositions = background && size.height() > 0 ? background->getHeight() / size.height() : 0;
+    subPixmaps = maxPositions = stripFrameCount(background, size.height());
 }
 
 bool CVerticalSwitch::isTypeOf(const char* type) const {
@@ -82,7 +74,7 @@ CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listen
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                                      const CPoint& offset)
     : CSwitchBase(size, listener, tag, 0, size.width(), 0, background, offset, true) {
-    subPixmaps = maxPositions = background && size.width() > 0 ? background->getWidth() / size.width() : 0;
+    subPixmaps = maxPositions = stripFrameCount(background, size.width(), true);
 }
 
 bool CHorizontalSwitch::isTypeOf(const char* type) const {
@@ -112,9 +104,8 @@ void CRockerSwitch::draw(CDrawContext* context) {
 }
 
 CMouseEventResult CRockerSwitch::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    beginEdit();
+    if (const CMouseEventResult start = openDragEdit(buttons, false); start != kMouseEventHandled)
+        return start;
     return onMouseMoved(where, buttons);
 }
 
@@ -137,8 +128,7 @@ CMouseEventResult CRockerSwitch::onMouseUp(const CPoint& where, CButtonState but
     const float before = value;
     value = (vmin + vmax) * 0.5f;
     notifyIfChanged(before);
-    endEdit();
-    return kMouseEventHandled;
+    return closeDragEdit();
 }
 
 bool CRockerSwitch::isTypeOf(const char* type) const {
