@@ -12,6 +12,7 @@
 #include "platform/os/files.h"
 #include "platform/vstgui/x11/x11_window_system.h"
 #include "tests/core/support/recording_host.h"
+#include "tests/support/x11_host_window.h"
 #include "tests/support/xvfb_server.h"
 
 #include <X11/Xlib.h>
@@ -228,13 +229,11 @@ TEST(ProductEditorX11, LoadsABankChosenInTheDesktopChooser) {
     ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
     ScopedEnvironment accessibility("NO_AT_BRIDGE", "1");
 
-    CX11WindowSystem system(server.name.c_str());
-    ASSERT_TRUE(system.connect());
-    CWindowSystem* previous = setWindowSystem(&system);
-    Display* d = static_cast<Display*>(system.getDisplay());
-    const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 789, 603, 0, 0, 0);
-    XMapWindow(d, parent);
-    XSync(d, False);
+    testsupport::X11HostWindow hostWindow(server.name, 789, 603);
+    ASSERT_TRUE(hostWindow.connected());
+    CX11WindowSystem& system = hostWindow.system;
+    Display* d = hostWindow.display;
+    const Window parent = hostWindow.parent;
     {
         RecordingHost host;
         installProductEditor();
@@ -283,9 +282,6 @@ TEST(ProductEditorX11, LoadsABankChosenInTheDesktopChooser) {
         Plug::setEditorFactory(nullptr);
         fs::remove_all(folder);
     }
-    XDestroyWindow(d, parent);
-    XSync(d, False);
-    setWindowSystem(previous);
 }
 
 #endif

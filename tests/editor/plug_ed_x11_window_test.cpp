@@ -8,6 +8,7 @@
 #include "editor_framework/cg_frame.h"
 #include "platform/vstgui/x11/x11_window_system.h"
 #include "tests/core/support/recording_host.h"
+#include "tests/support/x11_host_window.h"
 #include "tests/support/xvfb_server.h"
 
 #include <X11/Xlib.h>
@@ -23,13 +24,11 @@ TEST(ProductEditorX11, OpensFullAndCompactIntoAHostWindowAgainAndAgain) {
     XvfbServer server;
     if (server.name.empty())
         GTEST_SKIP() << "no X server could be started (Xvfb missing or failing): X11 windows not exercised";
-    CX11WindowSystem system(server.name.c_str());
-    ASSERT_TRUE(system.connect());
-    CWindowSystem* previous = setWindowSystem(&system);
-    Display* d = static_cast<Display*>(system.getDisplay());
-    const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 789, 603, 0, 0, 0);
-    XMapWindow(d, parent);
-    XSync(d, False);
+    testsupport::X11HostWindow hostWindow(server.name, 789, 603);
+    ASSERT_TRUE(hostWindow.connected());
+    CX11WindowSystem& system = hostWindow.system;
+    Display* d = hostWindow.display;
+    const Window parent = hostWindow.parent;
     {
         RecordingHost host;
         installProductEditor();
@@ -61,9 +60,6 @@ TEST(ProductEditorX11, OpensFullAndCompactIntoAHostWindowAgainAndAgain) {
         effect.reset();
         Plug::setEditorFactory(nullptr);
     }
-    XDestroyWindow(d, parent);
-    XSync(d, False);
-    setWindowSystem(previous);
 }
 
 #endif

@@ -5,6 +5,7 @@
 
 #if defined(TALLOWMERE_HAVE_X11)
 #include "platform/vstgui/x11/x11_window_system.h"
+#include "tests/support/x11_host_window.h"
 #include "tests/support/xvfb_server.h"
 
 #include <X11/Xlib.h>
@@ -22,13 +23,11 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
     if (server.name.empty())
         GTEST_SKIP() << "no X server could be started (Xvfb missing or failing): X11 backend not exercised";
 
-    CX11WindowSystem system(server.name.c_str());
-    ASSERT_TRUE(system.connect());
-    CWindowSystem* previous = setWindowSystem(&system);
-    Display* d = static_cast<Display*>(system.getDisplay());
-    const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 160, 80, 0, 0, 0);
-    XMapWindow(d, parent);
-    XSync(d, False);
+    testsupport::X11HostWindow hostWindow(server.name, 160, 80);
+    ASSERT_TRUE(hostWindow.connected());
+    CX11WindowSystem& system = hostWindow.system;
+    Display* d = hostWindow.display;
+    const Window parent = hostWindow.parent;
 
     {
         CFrame frame(CRect(0, 0, 160, 80), reinterpret_cast<void*>(parent), nullptr);
@@ -105,9 +104,6 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         system.processEvents();
         EXPECT_EQ(probe->events.back(), "key 113");
     }
-    XDestroyWindow(d, parent);
-    XSync(d, False);
-    setWindowSystem(previous);
 }
 
 #endif
