@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 PlugEd::PlugEd(Plug* effect) : VGEditor(effect), plug(effect) { rect.bottom = kCompactHeight; }
 
@@ -150,6 +152,35 @@ float PlugEd::getParameter(VstInt32 index) {
 }
 
 VstInt32 PlugEd::getParameterSteps(VstInt32 index) { return plug->getNumSteps(index); }
+
+bool PlugEd::getOptionName(VstInt32 index, int32_t option, char* text, std::size_t size) {
+    if (!text || size == 0)
+        return false;
+    text[0] = 0;
+    // A switch (one step) reads Off and On whatever order its label gives.
+    const int32_t steps = getParameterSteps(index);
+    if (steps < 2 || option < 0 || option >= steps)
+        return false;
+    // The compare rows are lettered; the selector's own label is empty.
+    if (index == kABBank) {
+        std::snprintf(text, size, "%c", static_cast<char>('A' + option));
+        return true;
+    }
+    char labels[64] = {};
+    getParameterLabel(index, labels, sizeof labels);
+    const char* part = labels;
+    for (int32_t i = 0; i < option && part; ++i) {
+        part = std::strchr(part, '/');
+        if (part)
+            ++part;
+    }
+    if (!part || *part == 0 || *part == '/')
+        return false;
+    const std::size_t length = std::min(std::strcspn(part, "/"), size - 1);
+    std::memcpy(text, part, length);
+    text[length] = 0;
+    return true;
+}
 
 void PlugEd::showCurrentProgram(VstInt32 program) { setParameter(kGUIPresetMenu, static_cast<float>(program)); }
 

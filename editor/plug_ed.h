@@ -38,6 +38,10 @@ public:
     float getParameter(VstInt32 index) override;
     void setParameterFromText(VstInt32 index, const char* text) override;
     VstInt32 getParameterSteps(VstInt32 index) override;
+    // The name of option `option` (0 = the lowest value) of a parameter of two or more steps: that
+    // part of its "/"-separated option list, or for the compare-row selector the row's letter.
+    // False, with an empty text, when the parameter has no such option or does not name it.
+    virtual bool getOptionName(VstInt32 index, int32_t option, char* text, std::size_t size);
     CView* createCustomView(const char* name, const CRect& rect, CControlListener* listener, int32_t tag,
                             CGFrame* frame, const CPoint& offset, const CPoint& handleOffset,
                             const char* const* attributes) override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,48 @@ GlyphFont inkMeasured(const GlyphFont& font) {
     return measured;
 }
 
+// The real value of a stepped parameter's option: options count up from the lowest value in
+// steps of the parameter's step size (a slope of 6/12/18/24 dB starts at 6).
+float optionValue(Plug& plug, int32_t tag, int32_t option) {
+    return plug.normalisedToReal(tag, 0.0f) + static_cast<float>(option * plug.getStepSize(tag));
+}
+
+// Which of `count` options the parameter's current value is; -1 when none.
+int32_t currentOptionOf(const PlugEd* editor, int32_t tag, int32_t count) {
+    if (!editor || !editor->getPlug())
+        return -1;
+    Plug& plug = *editor->getPlug();
+    const float real = plug.getParameterReal(tag);
+    const int32_t current = std::isfinite(real) ? static_cast<int32_t>(real) : 0;
+    for (int32_t f = 0; f < count; ++f)
+        if (static_cast<int32_t>(optionValue(plug, tag, f)) == current)
+            return f;
+    return -1;
+}
+
+// The value text of a row whose options are too many to stand side by side: the current option's
+// name in place of the number followed by the whole option list.
+class OptionNameText : public CCompText {
+public:
+    OptionNameText(const CRect& size, CControlListener* listener, int32_t tag, CDIB* fontBitmap, PlugEd* editor,
+                   int32_t options)
+        : CCompText(size, listener, tag, fontBitmap, editor, false),
+          plugEd(editor),
+          options(options) {}
+
+    void setValue(float v) override {
+        CCompText::setValue(v);
+        char name[32];
+        const int32_t option = currentOptionOf(plugEd, tag, options);
+        if (option >= 0 && plugEd->getOptionName(tag, option, name, sizeof name))
+            std::snprintf(text, sizeof text, "%s", name);
+    }
+
+private:
+    PlugEd* plugEd;
+    int32_t options;
+};
+
 // A control of the row's own for telling the listener another tag's value.
 class TellControl : public CControl {
 public:
@@ -60,10 +103,19 @@ nAdvancedParameter::nAdvancedParameter(const CRect& size, CControlListener* list
         editor->getParameterName(tag, name, sizeof name);
     name[sizeof name - 1] = 0;
     steps = editor ? editor->getParameterSteps(tag) : 0;
-    discrete = steps >= 1 && steps <= 4;
-    if (!discrete)
-        valueText = new CCompText(CRect(size.left, size.top + textY, size.right, size.top + textY + 16), listener, tag,
-                                  fontBitmap, editor, true);
+    namedOptions = steps >= 2;
+    char label[8];
+    for (int32_t f = 0; f < steps && namedOptions; ++f)
+        namedOptions = editor->getOptionName(tag, f, label, sizeof label);
+    // Up to four options always stand side by side; more only while each fits its share of the row.
+    discrete = (steps >= 1 && steps <= 4) || (namedOptions && optionsFit());
+    const CRect textRect(size.left, size.top + textY, size.right, size.top + textY + 16);
+    if (discrete)
+        return;
+    if (namedOptions)
+        valueText = new OptionNameText(textRect, listener, tag, fontBitmap, editor, steps);
+    else
+        valueText = new CCompText(textRect, listener, tag, fontBitmap, editor, true);
 }
 
 nAdvancedParameter::nAdvancedParameter(const nAdvancedParameter& other)
@@ -78,6 +130,7 @@ nAdvancedParameter::nAdvancedParameter(const nAdvancedParameter& other)
       font(other.font),
       optionFont(other.optionFont),
       steps(other.steps),
+      namedOptions(other.namedOptions),
       discrete(other.discrete) {
     std::memcpy(name, other.name, sizeof name);
 }
@@ -95,39 +148,41 @@ void nAdvancedParameter::optionLabel(int32_t option, char* text, std::size_t siz
     if (size == 0)
         return;
     text[0] = 0;
-    if (steps < 2 || steps > 4 || !editor) {
+    if (steps < 2 || !editor) {
         std::strncpy(text, option == 0 ? "Off" : "On", size - 1);
         text[size - 1] = 0;
         return;
     }
-    char labels[256] = {};
-    editor->getParameterLabel(tag, labels, sizeof labels);
-    const char* part = labels;
-    for (int32_t i = 0; i < option && part; ++i) {
-        part = std::strchr(part, '/');
-        if (part)
-            ++part;
-    }
-    if (!part)
-        return;
-    std::size_t n = 0;
-    while (part[n] && part[n] != '/' && n < 7 && n + 1 < size)
-        ++n;
-    std::memcpy(text, part, n);
-    text[n] = 0;
+    // At most seven characters of a name.
+    char name[32];
+    editor->getOptionName(tag, option, name, sizeof name);
+    std::snprintf(text, size, "%.7s", name);
 }
 
-int32_t nAdvancedParameter::currentOption() const {
-    if (!editor || !editor->getPlug())
-        return -1;
-    Plug& plug = *editor->getPlug();
-    const float real = plug.getParameterReal(tag);
-    const int32_t current = std::isfinite(real) ? static_cast<int32_t>(real) : 0;
-    const int32_t stepSize = plug.getStepSize(tag);
-    for (int32_t f = 0; f < optionCount(); ++f)
-        if (f * stepSize == current)
-            return f;
-    return -1;
+int32_t nAdvancedParameter::currentOption() const { return currentOptionOf(editor, tag, optionCount()); }
+
+CRect nAdvancedParameter::optionBox(int32_t option) const {
+    // Each label is centred in its share of the row, the part a press picks it in.
+    const int32_t n = optionCount();
+    char label[8];
+    optionLabel(option, label, sizeof label);
+    const int32_t inked = std::max(optionFont.textWidth(label) - optionFont.spacing, 0);
+    const int32_t x = (2 * option + 1) * width / (2 * n) - inked / 2;
+    return CRect(size.left + x, size.top + optionsY, size.left + x + inked,
+                 size.top + optionsY + optionFont.glyphHeight);
+}
+
+bool nAdvancedParameter::optionsFit() const {
+    // Two pixels of air on either side of each label within its share.
+    const int32_t n = optionCount();
+    const int32_t share = width / n;
+    char label[8];
+    for (int32_t f = 0; f < n; ++f) {
+        optionLabel(f, label, sizeof label);
+        if (optionFont.textWidth(label) - optionFont.spacing + 4 > share)
+            return false;
+    }
+    return true;
 }
 
 // ---- Drawing ----
@@ -141,8 +196,9 @@ void nAdvancedParameter::draw(CDrawContext* context) {
         for (int32_t f = 0; f < n; ++f) {
             char label[8];
             optionLabel(f, label, sizeof label);
-            const int32_t x = width * (f + 1) / (n + 1) - optionFont.textWidth(label) / 2;
-            optionFont.drawText(*drawDib, x, optionsY, label, f == current ? kOnColour : kOffColour, 1.0f);
+            const CRect box = optionBox(f);
+            optionFont.drawText(*drawDib, static_cast<int32_t>(box.left - size.left), optionsY, label,
+                                f == current ? kOnColour : kOffColour, 1.0f);
         }
     } else {
         const int32_t lit = static_cast<int32_t>(clampUnit(value) * kSegments);
@@ -169,8 +225,7 @@ CMouseEventResult nAdvancedParameter::onMouseDown(const CPoint& where, CButtonSt
         if (editor && editor->getPlug()) {
             Plug& plug = *editor->getPlug();
             // A hair above the option's own value, so the stepped reading lands on it.
-            value =
-                std::min(1.0f, plug.realToNormalised(tag, static_cast<float>(index * plug.getStepSize(tag))) + 0.001f);
+            value = std::min(1.0f, plug.realToNormalised(tag, optionValue(plug, tag, index)) + 0.001f);
         }
         beginEdit();
         if (listener)

@@ -1,6 +1,8 @@
 #pragma once
 // Advanced rows: one parameter each, as a bar of 44 segments with its value text (continuous
-// parameters) or as a row of option labels (parameters of up to four steps). nAdvancedParameter
+// parameters) or as a row of option labels (parameters of up to four steps, and named options
+// that fit side by side, such as the compare rows A to H). A stepped parameter with more named
+// options than the row holds keeps the bar and shows the current option's name as its value. nAdvancedParameter
 // lives in the parameter boxes of the overview; nAdvancedParameter2 on the detail pages, over the
 // detail page's background, where a double click on its name goes back to the overview.
 #include "editor_framework/glyph_font.h"
@@ -38,6 +40,9 @@ public:
     int32_t optionCount() const;
     void optionLabel(int32_t option, char* text, std::size_t size) const;
     int32_t currentOption() const;
+    // Where the label of an option is drawn (view coordinates): centred in the share of the row
+    // a press picks it in.
+    CRect optionBox(int32_t option) const;
 
     // Layout offsets from the row's top.
     int32_t textY = 19;
@@ -52,6 +57,8 @@ public:
 
 protected:
     void placeValueText();
+    // Every option label fits its share of the row with room to spare.
+    bool optionsFit() const;
     // The value text's background from the row's own background copy.
     virtual void fillValueTextBackground();
 
@@ -62,6 +69,7 @@ protected:
     GlyphFont optionFont;
     char name[32] = {};
     int32_t steps = 0;
+    bool namedOptions = false; // the parameter names each of its two or more options
     bool discrete = false;
     bool mouseInText = false;
     float dragStartValue = -1.0f;
