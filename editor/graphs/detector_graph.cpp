@@ -127,23 +127,49 @@ void DetectorGraph::draw(CDrawContext* context) {
     present(context, *working);
 }
 
+// A read-out is two lines, "Self:..." over "Other:...": on one line the two read-outs are each
+// wider than half the graph.
+void DetectorGraph::readoutLines(int32_t detector, char* self, char* other, int size) const {
+    const Parameters p = parametersOf(detector);
+    char text[64];
+    formatReadout(parameterValue(p.own), parameterValue(p.cross), text, sizeof text);
+    const char* split = std::strchr(text, ' ');
+    const int selfLength = split ? static_cast<int>(split - text) : static_cast<int>(std::strlen(text));
+    std::snprintf(self, size, "%.*s", selfLength, text);
+    std::snprintf(other, size, "%s", split ? split + 1 : "");
+}
+
+int32_t DetectorGraph::readoutLineX(int32_t detector, int32_t textWidth) const {
+    // Centred in the detector's half and kept within it.
+    const int32_t half = width / 2;
+    const int32_t halfLeft = detector * half;
+    const int32_t centred = static_cast<int32_t>((detector + 0.5f) * width / 2.0f - textWidth / 2.0f);
+    return std::max(halfLeft, std::min(centred, halfLeft + half - textWidth));
+}
+
+CRect DetectorGraph::readoutBox(int32_t detector) const {
+    char self[40], other[40];
+    readoutLines(detector, self, other, sizeof self);
+    const int32_t inked[2] = {std::max(font.textWidth(self) - font.spacing, 0),
+                              std::max(font.textWidth(other) - font.spacing, 0)};
+    const int32_t x0 = std::min(readoutLineX(detector, inked[0]), readoutLineX(detector, inked[1]));
+    const int32_t x1 =
+        std::max(readoutLineX(detector, inked[0]) + inked[0], readoutLineX(detector, inked[1]) + inked[1]);
+    const int32_t bottomLine = height - kReadoutRise;
+    return CRect(left + x0, top + bottomLine - kReadoutLineHeight, left + x1, top + bottomLine + font.glyphHeight);
+}
+
 void DetectorGraph::drawReadouts() {
-    // Each read-out centred under its half, kept on the view (a glyph left of the view would stop
-    // the text); when the two would overlap, the first goes one line up.
-    char texts[2][64];
-    int32_t xs[2];
-    int32_t widths[2];
-    const int32_t count = detectorCount();
-    for (int32_t d = 0; d < count; ++d) {
-        const Parameters p = parametersOf(d);
-        formatReadout(parameterValue(p.own), parameterValue(p.cross), texts[d], sizeof texts[d]);
-        widths[d] = font.textWidth(texts[d]);
-        const int32_t centred = static_cast<int32_t>((d + 0.5f) * width / 2.0f - widths[d] / 2.0f);
-        xs[d] = std::max(0, std::min(centred, width - widths[d]));
+    for (int32_t d = 0; d < detectorCount(); ++d) {
+        char self[40], other[40];
+        readoutLines(d, self, other, sizeof self);
+        const int32_t bottomLine = height - kReadoutRise;
+        const int32_t selfWidth = std::max(font.textWidth(self) - font.spacing, 0);
+        const int32_t otherWidth = std::max(font.textWidth(other) - font.spacing, 0);
+        font.drawText(*working, readoutLineX(d, selfWidth), bottomLine - kReadoutLineHeight, self, kReadoutColour,
+                      1.0f);
+        font.drawText(*working, readoutLineX(d, otherWidth), bottomLine, other, kReadoutColour, 1.0f);
     }
-    const bool stacked = count == 2 && xs[0] + widths[0] > xs[1];
-    for (int32_t d = 0; d < count; ++d)
-        font.drawText(*working, xs[d], height - 12 - (stacked && d == 0 ? 11 : 0), texts[d], kReadoutColour, 1.0f);
 }
 
 void DetectorGraph::hover(const CPoint& where) {

@@ -47,6 +47,10 @@ public:
     void handlePosition(int32_t detector, int32_t& x, int32_t& y) const;
     // "Self:<own> Other:<cross>" in dB, at most size - 1 characters.
     static void formatReadout(float own, float cross, char* text, int size);
+    // Where a detector's read-out is drawn on graphs taller than 100 pixels (view coordinates):
+    // "Self:..." over "Other:...", the lower line 12 pixels above the bottom, centred in the
+    // detector's half.
+    CRect readoutBox(int32_t detector) const;
     // A dragged weight: 50 % within 5 % of it, quarters with Alt, kept in 0..1.
     static float snapWeight(float v, bool quarters);
 
@@ -56,6 +60,11 @@ private:
     int32_t detectorCount() const;
     void buildGrid();
     void drawReadouts();
+    void readoutLines(int32_t detector, char* self, char* other, int size) const;
+    int32_t readoutLineX(int32_t detector, int32_t textWidth) const;
+
+    static constexpr int32_t kReadoutRise = 12;
+    static constexpr int32_t kReadoutLineHeight = 11;
     void clickEdit(int32_t index, float normalised);
 
     int32_t pageTag;

@@ -108,6 +108,50 @@ TEST_F(DetectorGraphTest, ReadoutOnlyOnTheLargeGraph) {
     EXPECT_EQ(0, textPixels(600, 20, 98, 71));
 }
 
+TEST_F(DetectorGraphTest, TheTwoReadoutsStayApartInsideTheirHalves) {
+    // Own and cross weights of both detectors, up to the widest texts ("Other:-120.00dB").
+    const float weights[][2] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1e-6f, 1e-6f}, {1.0f, 1e-6f}};
+    const CRect view(kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+    const CCoord middle = kLeft + kWidth / 2;
+    for (const auto& w : weights) {
+        rig.plug->setParameter(kStereoC1C1, w[0]);
+        rig.plug->setParameter(kStereoC1C2, w[1]);
+        rig.plug->setParameter(kStereoC2C2, w[0]);
+        rig.plug->setParameter(kStereoC2C1, w[1]);
+        rig.clearPicture();
+        rig.drawView(*graph);
+        const CRect boxes[2] = {graph->readoutBox(0), graph->readoutBox(1)};
+        EXPECT_GE(boxes[0].left, view.left) << w[0] << " " << w[1];
+        EXPECT_LE(boxes[0].right, middle) << w[0] << " " << w[1];
+        EXPECT_GE(boxes[1].left, middle) << w[0] << " " << w[1];
+        EXPECT_LE(boxes[1].right, view.right) << w[0] << " " << w[1];
+        for (const CRect& box : boxes) {
+            EXPECT_GE(box.top, view.top) << w[0] << " " << w[1];
+            EXPECT_LE(box.bottom, view.bottom) << w[0] << " " << w[1];
+            // Two lines: "Self:..." over "Other:...".
+            EXPECT_GE(box.height(), 20) << w[0] << " " << w[1];
+        }
+        // Every pixel of the read-outs' grey lies in one of the two boxes, and each box has text.
+        int inBox[2] = {0, 0};
+        int astray = 0;
+        for (CCoord y = view.top; y < view.bottom; ++y)
+            for (CCoord x = view.left; x < view.right; ++x) {
+                if (kittest::pixel(rig.picture, static_cast<int>(x), static_cast<int>(y)) != (Rgb{190, 190, 190}))
+                    continue;
+                const CPoint p(x, y);
+                if (boxes[0].pointInside(p))
+                    ++inBox[0];
+                else if (boxes[1].pointInside(p))
+                    ++inBox[1];
+                else
+                    ++astray;
+            }
+        EXPECT_GT(inBox[0], 40) << w[0] << " " << w[1];
+        EXPECT_GT(inBox[1], 40) << w[0] << " " << w[1];
+        EXPECT_EQ(astray, 0) << w[0] << " " << w[1];
+    }
+}
+
 TEST_F(DetectorGraphTest, DraggingSetsBothWeightsWithSnapAndQuarters) {
     struct Case {
         int detector;
