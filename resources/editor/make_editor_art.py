@@ -547,7 +547,10 @@ ROW_W, ROW_H = 101, 64
 ROW_PITCH_X = 109
 ROW_X0 = 8
 ROW_YS = (36, 99, 162)
-BIG_GRAPH = (8, 6, 318, 155)
+# A detail page's large graph sits in a well like the overview's thumbnails: the well's edge
+# lines up with the first column of rows and ends above the third row of rows.
+BIG_GRAPH_WELL = (ROW_X0, 8, 321, 153)
+BIG_GRAPH = (BIG_GRAPH_WELL[0] + 1, BIG_GRAPH_WELL[1] + 1, 318, 150)
 
 
 def detail_cells(page):
@@ -619,7 +622,7 @@ def make_overview_background():
     c.save("background_overview.png")
 
 
-def make_detail_background():
+def make_detail_background(name, graph_well=False):
     h = FULL - LOWER_Y
     c = Canvas(WIDTH, h, BACKGROUND)
     c.panel(4, 4, WIDTH - 8, h - 8, PANEL)
@@ -627,7 +630,9 @@ def make_detail_background():
     c.panel(WIDTH - 112, 10, 100, 20, PANEL_HI, EDGE, 3)
     arrow_left(c, WIDTH - 104, 16.5, 4.5, ACCENT)
     label(c, WIDTH - 56, 16, "Overview", TEXT)
-    c.save("background_detail.png")
+    if graph_well:
+        c.panel(*BIG_GRAPH_WELL, (0x10, 0x12, 0x15))
+    c.save(name)
 
 
 def make_window_background(name, w, h, title):
@@ -705,7 +710,11 @@ def write_layout():
                 w(f'    <{element} x={x + 1} y={y + 1} width=98 height=71 tag={tag} pageval={page} {attrs} />')
     w('  </nPage>')
     for page in range(1, 13):
-        w(f'  <nPage x=0 y={LOWER_Y} width={WIDTH} height={lh} tag=kGUIPageChange pagenumber={page} background=302>')
+        # Pages with a large graph have its well in their background; the rest of it is 302's, which
+        # the rows copy under themselves.
+        background = 306 if page in GRAPH_PAGES else 302
+        w(f'  <nPage x=0 y={LOWER_Y} width={WIDTH} height={lh} tag=kGUIPageChange pagenumber={page} '
+          f'background={background}>')
         if page in GRAPH_PAGES:
             element, tag, attrs = GRAPH_PAGES[page]
             gx, gy, gw, gh = BIG_GRAPH
@@ -744,7 +753,8 @@ def main():
     make_plot_overlay()
     make_main_background()
     make_overview_background()
-    make_detail_background()
+    make_detail_background("background_detail.png")
+    make_detail_background("background_detail_graph.png", graph_well=True)
     make_window_background("background_setup.png", SETUP[2], SETUP[3], "Setup")
     make_window_background("background_modsave.png", MODSAVE[2], MODSAVE[3], "Save mods")
     make_knobs()

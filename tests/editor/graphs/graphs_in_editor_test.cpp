@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cjson/cJSON.h>
+
 #include <vector>
 
 namespace {
@@ -61,6 +63,52 @@ TEST_F(GraphsInEditor, TheLayoutBuildsEveryGraphAndTheMeter) {
     EXPECT_EQ(211 - 24, vu->getBarHeight());
     // Every graph hears of parameter changes.
     EXPECT_EQ(9u, s.editor->getGraphViews().size());
+}
+
+TEST_F(GraphsInEditor, EveryEqualiserAndDetectorGraphSitsInAFramedWellClearOfItsNeighbours) {
+    // The well's 1-pixel edge and its fill, as the overview's thumbnails have them.
+    const kittest::Rgb edge{0x2C, 0x30, 0x37};
+    const kittest::Rgb fill{0x10, 0x12, 0x15};
+    cJSON* full = cJSON_Parse(R"({"settings": {"currentPage": 1}})");
+    s.editor->readGuiState(full, true);
+    cJSON_Delete(full);
+    s.open();
+    int checked = 0;
+    for (int page = 0; page <= 12; ++page) {
+        s.editor->setParameter(kGUIPageChange, static_cast<float>(page));
+        s.frame().invalid();
+        s.idle();
+        const CBitmap& shown = s.window().getShown();
+        for (int32_t i = 0; i < s.editor->getControlCount(); ++i) {
+            CControl* graph = s.editor->getControl(i);
+            if (!graph->isTypeOf("EQGraph") && !graph->isTypeOf("DetectorGraph"))
+                continue;
+            auto* parent = dynamic_cast<CViewContainer*>(graph->getParentView());
+            ASSERT_NE(parent, nullptr);
+            if (!parent->isVisible())
+                continue;
+            ++checked;
+            const CRect own = graph->getViewSize();
+            for (int32_t k = 0; k < parent->getNbViews(); ++k) {
+                CView* other = parent->getView(k);
+                EXPECT_TRUE(other == graph || !other->getViewSize().intersects(own))
+                    << "page " << page << ": a view overlaps the graph at " << own.left << "," << own.top;
+            }
+            const CRect r = graph->getFrameRect();
+            const CCoord midX = (r.left + r.right) / 2;
+            const CCoord midY = (r.top + r.bottom) / 2;
+            const auto at = [&](CCoord x, CCoord y) {
+                return kittest::pixel(shown, static_cast<int>(x), static_cast<int>(y));
+            };
+            EXPECT_EQ(at(r.left - 1, midY), edge) << "page " << page << " left";
+            EXPECT_EQ(at(midX, r.top - 1), edge) << "page " << page << " top";
+            EXPECT_EQ(at(r.right, midY), fill) << "page " << page << " right";
+            EXPECT_EQ(at(r.right + 1, midY), edge) << "page " << page << " right";
+            EXPECT_EQ(at(midX, r.bottom), fill) << "page " << page << " bottom";
+            EXPECT_EQ(at(midX, r.bottom + 1), edge) << "page " << page << " bottom";
+        }
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 TEST_F(GraphsInEditor, TheRefreshFeedsTheMeter) {
