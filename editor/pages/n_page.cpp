@@ -6,6 +6,9 @@ nPage::nPage(const CRect& size, CFrame* frame, CBitmap* background, int32_t page
     : CGViewContainer(size, frame, background),
       iControl(tag, size, 0.0f),
       pageNumber(pageNumber) {
+    // A page without a bitmap of its own (the header's preset and mods strips) shows what lies
+    // under it between its controls, not the kit's black.
+    setTransparency(background == nullptr);
     if (pageNumber != 0)
         setHide(true);
 }
@@ -24,6 +27,7 @@ void nPage::setMouseableArea(const CRect& rect) { CGViewContainer::setMouseableA
 
 void nPage::setBackground(CBitmap* background) {
     CGViewContainer::setBackground(background);
+    setTransparency(background == nullptr);
     setDirty(true);
 }
 

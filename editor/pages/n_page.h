@@ -11,7 +11,7 @@
 
 class nPage : public CGViewContainer, public iControl {
 public:
-    // Visible when pageNumber is 0, hidden otherwise, value 0.
+    // Visible when pageNumber is 0, hidden otherwise, value 0; transparent without a background.
     nPage(const CRect& size, CFrame* frame, CBitmap* background, int32_t pageNumber, int32_t tag);
     ~nPage() override;
 
