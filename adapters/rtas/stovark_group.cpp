@@ -89,12 +89,16 @@ CEffectGroup* RTAS_PlugInGroup() { return group.load(); }
 extern "C" RTAS_EXPORT RTAS_Result NewPlugIn(void*) {
     try {
         std::lock_guard lock(RTAS_ProcessLock());
-        auto* made = new (std::nothrow) CStovarkGroup;
+        // A module opened twice keeps its group: the host may hold it, and processes made from
+        // its types, from the first time.
+        if (group.load())
+            return kRTAS_NoErr;
+        std::unique_ptr<CStovarkGroup> made(new (std::nothrow) CStovarkGroup);
         if (!made)
             return kRTAS_ErrOutOfMemory;
-        // A module opened twice keeps one group.
-        delete group.exchange(made);
+        // Offered to the host only once it is initialised; one that fails is not kept.
         made->initialize();
+        group.store(made.release());
         return kRTAS_NoErr;
     } catch (const CDAEError& e) {
         return e.GetErrorCode();

@@ -620,6 +620,24 @@ TEST(RtasModule, TheViewRectangleIsTheEditorsAndTheViewTreeHoldsTheEditorsView) 
     EXPECT_EQ(index, 0);
 }
 
+TEST(RtasModule, ASecondNewPlugInKeepsTheGroupAndTheProcessesTheHostHolds) {
+    RtasModule& m = *loaded().module;
+    CEffectGroup* held = m.group();
+    ASSERT_NE(held, nullptr);
+    CEffectType* type = held->GetEffectType(1);
+    auto before = makeProcess("RTST");
+    ASSERT_EQ(m.newPlugIn(nullptr), kRTAS_NoErr);
+    ASSERT_EQ(m.group(), held);
+    // The group, its types and the process made before all still serve the host.
+    EXPECT_EQ(held->GetNumEffectTypes(), 4);
+    std::string error;
+    auto after = HostProcess::create(*type, kRate, error);
+    ASSERT_TRUE(after) << error;
+    setReal(*before, kDynThresh, -20.0f);
+    setReal(*after, kDynThresh, -20.0f);
+    EXPECT_EQ(before->value(kDynThresh + 1), after->value(kDynThresh + 1));
+}
+
 TEST(RtasModule, TheModuleClosesAndOpensAgain) {
     RtasModule& m = *loaded().module;
     EXPECT_EQ(m.close(), kRTAS_NoErr);
