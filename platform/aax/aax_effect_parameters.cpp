@@ -5,6 +5,23 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// One property of the parameter `id` into `out`: an unknown identifier answers
+// AAX_ERROR_INVALID_PARAMETER_ID, a null `out` AAX_ERROR_NULL_OBJECT.
+template <class Out, class Read>
+AAX_Result answerOf(const AAX_CParameterManager& parameters, AAX_CParamID id, Out* out, Read read) {
+    const AAX_IParameter* p = parameters.GetParameterByID(id);
+    if (!p)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!out)
+        return AAX_ERROR_NULL_OBJECT;
+    *out = read(*p);
+    return AAX_SUCCESS;
+}
+
+} // namespace
+
 bool AAX_CopyText(const char* text, char* buffer, int32_t size) {
     if (!buffer || size < 1)
         return false;
@@ -76,53 +93,25 @@ AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID id, char* name, 
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, int32_t* steps) const {
-    const AAX_IParameter* p = mParameterManager.GetParameterByID(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!steps)
-        return AAX_ERROR_NULL_OBJECT;
-    *steps = p->GetNumberOfSteps();
-    return AAX_SUCCESS;
+    return answerOf(mParameterManager, id, steps, [](const AAX_IParameter& p) { return p.GetNumberOfSteps(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, int32_t* type) const {
-    const AAX_IParameter* p = mParameterManager.GetParameterByID(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!type)
-        return AAX_ERROR_NULL_OBJECT;
-    *type = p->GetType();
-    return AAX_SUCCESS;
+    return answerOf(mParameterManager, id, type,
+                    [](const AAX_IParameter& p) { return static_cast<int32_t>(p.GetType()); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, bool* automatable) const {
-    const AAX_IParameter* p = mParameterManager.GetParameterByID(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!automatable)
-        return AAX_ERROR_NULL_OBJECT;
-    *automatable = p->Automatable();
-    return AAX_SUCCESS;
+    return answerOf(mParameterManager, id, automatable, [](const AAX_IParameter& p) { return p.Automatable(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const {
-    const AAX_IParameter* p = mParameterManager.GetParameterByID(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!value)
-        return AAX_ERROR_NULL_OBJECT;
-    *value = p->GetNormalizedDefaultValue();
-    return AAX_SUCCESS;
+    return answerOf(mParameterManager, id, value,
+                    [](const AAX_IParameter& p) { return p.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* value) const {
-    const AAX_IParameter* p = mParameterManager.GetParameterByID(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!value)
-        return AAX_ERROR_NULL_OBJECT;
-    *value = p->GetNormalizedValue();
-    return AAX_SUCCESS;
+    return answerOf(mParameterManager, id, value, [](const AAX_IParameter& p) { return p.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID id, double value) {

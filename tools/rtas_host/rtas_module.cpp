@@ -1,58 +1,18 @@
 #include "tools/rtas_host/rtas_module.h"
 
+#include "tools/module_loading/shared_library.h"
+
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace tallowmere::rtashost {
+
+using modules::closeLibrary;
+using modules::librarySymbol;
+using modules::openLibrary;
+using modules::takeExport;
+
 namespace {
-
-void* openLibrary(const std::string& path, std::string& error) {
-#ifdef _WIN32
-    const std::filesystem::path p(std::u8string(path.begin(), path.end()));
-    HMODULE module = LoadLibraryW(p.wstring().c_str());
-    if (!module)
-        error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-    return reinterpret_cast<void*>(module);
-#else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const char* why = dlerror();
-        error = why ? why : "cannot load " + path;
-    }
-    return module;
-#endif
-}
-
-void* symbol(void* module, const char* name) {
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module), name));
-#else
-    return dlsym(module, name);
-#endif
-}
-
-void closeLibrary(void* module) {
-#ifdef _WIN32
-    FreeLibrary(reinterpret_cast<HMODULE>(module));
-#else
-    dlclose(module);
-#endif
-}
-
-template <class Proc>
-bool take(void* module, const char* name, Proc& proc, std::string& error) {
-    proc = reinterpret_cast<Proc>(symbol(module, name));
-    if (!proc)
-        error = std::string("the module does not export ") + name;
-    return proc != nullptr;
-}
 
 std::mutex logMutex;
 
@@ -101,9 +61,10 @@ std::unique_ptr<RtasModule> RtasModule::load(const std::string& path, std::strin
     if (!module->handle)
         return nullptr;
     RtasModule& m = *module;
-    if (!take(m.handle, "WinPlugInOpen", m.open, error) || !take(m.handle, "WinPlugInClose", m.close, error) ||
-        !take(m.handle, "_PI_GetRoutineDescriptor", m.routines, error) ||
-        !take(m.handle, "NewPlugIn", m.newPlugIn, error))
+    if (!takeExport(m.handle, "WinPlugInOpen", m.open, error) ||
+        !takeExport(m.handle, "WinPlugInClose", m.close, error) ||
+        !takeExport(m.handle, "_PI_GetRoutineDescriptor", m.routines, error) ||
+        !takeExport(m.handle, "NewPlugIn", m.newPlugIn, error))
         return nullptr; // the destructor unloads it
     const RTAS_Result opened = m.open(&hostLibrary());
     if (opened != kRTAS_NoErr) {
@@ -119,7 +80,7 @@ std::unique_ptr<RtasModule> RtasModule::load(const std::string& path, std::strin
     return module;
 }
 
-void* RtasModule::exported(const char* name) const { return handle ? symbol(handle, name) : nullptr; }
+void* RtasModule::exported(const char* name) const { return handle ? librarySymbol(handle, name) : nullptr; }
 
 RtasModule::~RtasModule() {
     if (!handle)

@@ -1,6 +1,8 @@
 #ifdef _WIN32
 #include "platform/rtas/rtas_window.h"
 
+#include "platform/os/win32/wide_text.h"
+
 #include <windows.h>
 
 #include <string>
@@ -8,10 +10,10 @@
 namespace rtas_window {
 namespace {
 
+// Class names and titles are UTF-8 text, as all our strings; text that is not becomes empty.
 std::wstring wide(const char* text) {
     std::wstring out;
-    for (const char* c = text; c && *c; ++c)
-        out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+    tallowmere::os::win32::utf8ToWide(text ? text : "", out);
     return out;
 }
 
