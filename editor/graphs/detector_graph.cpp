@@ -30,24 +30,10 @@ void formatWeight(float weight, char* text, int size) {
 
 DetectorGraph::DetectorGraph(const CRect& size, CControlListener* listener, int32_t tag, Plug* effect, CDIB* fontStrip,
                              int32_t pageTag, int32_t pageValue)
-    : GraphControl(size, listener, tag, effect),
-      pageTag(pageTag),
-      pageValue(pageValue),
-      font(fontStrip),
-      working(new CDIB(size.width(), size.height())) {}
-
-DetectorGraph::DetectorGraph(const DetectorGraph& other)
-    : GraphControl(other),
-      nControlMouse(other.hideMouse),
-      pageTag(other.pageTag),
-      pageValue(other.pageValue),
-      font(other.font),
-      working(new CDIB(other.width, other.height)) {}
-
-DetectorGraph::~DetectorGraph() { working->forget(); }
+    : HandleGraph(size, listener, tag, effect, fontStrip, pageTag, pageValue) {}
 
 bool DetectorGraph::isTypeOf(const char* type) const {
-    return kitTypeIs(type, "DetectorGraph") || GraphControl::isTypeOf(type);
+    return kitTypeIs(type, "DetectorGraph") || HandleGraph::isTypeOf(type);
 }
 
 CView* DetectorGraph::newCopy() const { return new DetectorGraph(*this); }
@@ -208,12 +194,6 @@ void DetectorGraph::endDrag() {
     endParameterEdit(p.cross);
 }
 
-void DetectorGraph::clickEdit(int32_t index, float normalised) {
-    beginParameterEdit(index);
-    editParameter(index, normalised);
-    endParameterEdit(index);
-}
-
 CMouseEventResult DetectorGraph::onMouseDown(const CPoint& where, CButtonState buttons) {
     if (dragging)
         return kMouseEventHandled;
@@ -232,21 +212,13 @@ CMouseEventResult DetectorGraph::onMouseDown(const CPoint& where, CButtonState b
                 clickEdit(p.own, effect->getDefaultValue(p.own));
                 clickEdit(p.cross, effect->getDefaultValue(p.cross));
             }
-        } else if (effect) {
-            const int32_t index = (buttons & (kRButton | kControl | kApple)) ? p.type : p.bypass;
-            const float real = effect->getParameterReal(index) != 0.0f ? 0.0f : 1.0f;
-            clickEdit(index, effect->realToNormalised(index, real));
+        } else {
+            toggleSwitch((buttons & (kRButton | kControl | kApple)) ? p.type : p.bypass);
         }
         setTag(ownTag);
         setDirty(true);
     } else if ((buttons & kDoubleClick) && pageTag > 0) {
-        const float savedValue = value;
-        setTag(pageTag);
-        value = static_cast<float>(pageValue);
-        if (listener)
-            listener->valueChanged(this);
-        value = savedValue;
-        setTag(ownTag);
+        sendPageChange();
     }
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
@@ -256,10 +228,7 @@ CMouseEventResult DetectorGraph::onMouseMoved(const CPoint& where, CButtonState 
         hover(where);
         return kMouseEventHandled;
     }
-    if (buttons != dragButtons) {
-        endDrag();
-        beginDrag(where, buttons);
-    }
+    followButtons(where, buttons);
     const Parameters p = parametersOf(selected);
     const bool quarters = (buttons & kAlt) != 0;
     float v = 2.0f * (where.x - left) / width - selected;
@@ -278,15 +247,5 @@ CMouseEventResult DetectorGraph::onMouseUp(const CPoint& where, CButtonState but
         endDrag();
     selected = -1;
     setDirty(true);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult DetectorGraph::onMouseEntered(const CPoint& where, CButtonState buttons) {
-    hover(where);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult DetectorGraph::onMouseExited(const CPoint& where, CButtonState buttons) {
-    hover(where);
     return kMouseEventHandled;
 }

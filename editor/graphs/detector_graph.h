@@ -5,15 +5,11 @@
 // bypassed detector is dimmed. Dragging sets both weights (snapping to 50 %, Alt in quarters),
 // a right or Control click switches sum and peak, a double click bypass, Alt with either resets
 // the weights. A double click on empty space changes page.
-#include "editor/graphs/graph_control.h"
-#include "editor_framework/glyph_font.h"
-#include "editor_framework/ncontrol_mouse.h"
+#include "editor/graphs/handle_graph.h"
 
 #include <cstdint>
 
-class CDIB;
-
-class DetectorGraph : public GraphControl, public nControlMouse {
+class DetectorGraph : public HandleGraph {
 public:
     struct Parameters {
         int32_t own;   // x: the weight of the detector's own channel
@@ -24,23 +20,18 @@ public:
 
     DetectorGraph(const CRect& size, CControlListener* listener, int32_t tag, Plug* effect, CDIB* font, int32_t pageTag,
                   int32_t pageValue);
-    DetectorGraph(const DetectorGraph& other);
-    DetectorGraph& operator=(const DetectorGraph&) = delete;
-    ~DetectorGraph() override;
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
-    CMouseEventResult onMouseEntered(const CPoint& where, CButtonState buttons) override;
-    CMouseEventResult onMouseExited(const CPoint& where, CButtonState buttons) override;
     bool isTypeOf(const char* type) const override;
     CView* newCopy() const override;
     void parameterChanged(int32_t tag) override;
 
-    virtual void hover(const CPoint& where);
-    virtual void beginDrag(const CPoint& where, CButtonState buttons);
-    virtual void endDrag();
+    void hover(const CPoint& where) override;
+    void beginDrag(const CPoint& where, CButtonState buttons) override;
+    void endDrag() override;
 
     static Parameters parametersOf(int32_t detector);
     // Handle of detector d (view coordinates, whole pixels).
@@ -65,15 +56,4 @@ private:
 
     static constexpr int32_t kReadoutRise = 12;
     static constexpr int32_t kReadoutLineHeight = 11;
-    void clickEdit(int32_t index, float normalised);
-
-    int32_t pageTag;
-    int32_t pageValue;
-    bool gridBuilt = false;
-    int32_t selected = -1;
-    bool dragging = false;
-    CButtonState dragButtons = 0;
-    CPoint lastPoint;
-    GlyphFont font;
-    CDIB* working;
 };

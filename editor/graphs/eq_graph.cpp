@@ -73,27 +73,13 @@ void drawHandle(CDIB& raster, float cx, float cy, float r, int32_t red, int32_t 
 
 EQGraph::EQGraph(const CRect& size, CControlListener* listener, int32_t tag, Plug* effect, CDIB* fontStrip,
                  int32_t first, int32_t numBands, int32_t pageTag, int32_t pageValue)
-    : GraphControl(size, listener, tag, effect),
+    : HandleGraph(size, listener, tag, effect, fontStrip, pageTag, pageValue),
       firstBand(std::clamp(first, 0, kBands)),
-      endBand(std::clamp(first + std::max(numBands, 0), firstBand, kBands)),
-      pageTag(pageTag),
-      pageValue(pageValue),
-      font(fontStrip),
-      working(new CDIB(size.width(), size.height())) {}
+      endBand(std::clamp(first + std::max(numBands, 0), firstBand, kBands)) {}
 
-EQGraph::EQGraph(const EQGraph& other)
-    : GraphControl(other),
-      nControlMouse(other.hideMouse),
-      firstBand(other.firstBand),
-      endBand(other.endBand),
-      pageTag(other.pageTag),
-      pageValue(other.pageValue),
-      font(other.font),
-      working(new CDIB(other.width, other.height)) {}
+EQGraph::EQGraph(const EQGraph& other) : HandleGraph(other), firstBand(other.firstBand), endBand(other.endBand) {}
 
-EQGraph::~EQGraph() { working->forget(); }
-
-bool EQGraph::isTypeOf(const char* type) const { return kitTypeIs(type, "EQGraph") || GraphControl::isTypeOf(type); }
+bool EQGraph::isTypeOf(const char* type) const { return kitTypeIs(type, "EQGraph") || HandleGraph::isTypeOf(type); }
 
 CView* EQGraph::newCopy() const { return new EQGraph(*this); }
 
@@ -352,14 +338,6 @@ void EQGraph::endDrag() {
         endParameterEdit(pairs.y);
 }
 
-void EQGraph::clickEdit(int32_t index, float normalised) {
-    if (index <= 0)
-        return;
-    beginParameterEdit(index);
-    editParameter(index, normalised);
-    endParameterEdit(index);
-}
-
 CMouseEventResult EQGraph::onMouseDown(const CPoint& where, CButtonState buttons) {
     if (dragging)
         return kMouseEventHandled;
@@ -382,22 +360,12 @@ CMouseEventResult EQGraph::onMouseDown(const CPoint& where, CButtonState buttons
             const int32_t index = (buttons & kShift) ? typeParameter(selected) : switchParameter(selected);
             if (index <= 0)
                 return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-            if (effect) {
-                // The real value of the switch: off becomes on and anything else off.
-                const float real = effect->getParameterReal(index) != 0.0f ? 0.0f : 1.0f;
-                clickEdit(index, effect->realToNormalised(index, real));
-            }
+            toggleSwitch(index);
         }
         setTag(ownTag);
         setDirty(true);
     } else if ((buttons & kDoubleClick) && pageTag > 0) {
-        const float savedValue = value;
-        setTag(pageTag);
-        value = static_cast<float>(pageValue);
-        if (listener)
-            listener->valueChanged(this);
-        value = savedValue;
-        setTag(ownTag);
+        sendPageChange();
     }
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
@@ -407,10 +375,7 @@ CMouseEventResult EQGraph::onMouseMoved(const CPoint& where, CButtonState button
         hover(where);
         return kMouseEventHandled;
     }
-    if (buttons != dragButtons) {
-        endDrag();
-        beginDrag(where, buttons);
-    }
+    followButtons(where, buttons);
     if (buttons & kShift)
         shiftSeen = true;
     refreshRange();
@@ -443,16 +408,6 @@ CMouseEventResult EQGraph::onMouseUp(const CPoint& where, CButtonState buttons) 
     selected = -1;
     setCursorShown(true, false);
     setDirty(true);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult EQGraph::onMouseEntered(const CPoint& where, CButtonState buttons) {
-    hover(where);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult EQGraph::onMouseExited(const CPoint& where, CButtonState buttons) {
-    hover(where);
     return kMouseEventHandled;
 }
 

@@ -9,9 +9,7 @@
 //
 // Curves come from each band's analogue prototype; magnitudes that are not numbers or not above
 // zero draw at the floor of the grid.
-#include "editor/graphs/graph_control.h"
-#include "editor_framework/glyph_font.h"
-#include "editor_framework/ncontrol_mouse.h"
+#include "editor/graphs/handle_graph.h"
 
 #include <cstdint>
 
@@ -23,7 +21,7 @@ class EQ;
 void drawHandle(CDIB& raster, float cx, float cy, float radius, int32_t red, int32_t green, int32_t blue, float opacity,
                 float roundness);
 
-class EQGraph : public GraphControl, public nControlMouse {
+class EQGraph : public HandleGraph {
 public:
     static constexpr int32_t kBands = 6;
     struct Pair {
@@ -36,23 +34,19 @@ public:
     EQGraph(const CRect& size, CControlListener* listener, int32_t tag, Plug* effect, CDIB* font, int32_t firstBand,
             int32_t numBands, int32_t pageTag, int32_t pageValue);
     EQGraph(const EQGraph& other);
-    EQGraph& operator=(const EQGraph&) = delete;
-    ~EQGraph() override;
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, CButtonState buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, CButtonState buttons) override;
-    CMouseEventResult onMouseEntered(const CPoint& where, CButtonState buttons) override;
-    CMouseEventResult onMouseExited(const CPoint& where, CButtonState buttons) override;
     bool onWheel(const CPoint& where, float distance, CButtonState buttons) override;
     bool isTypeOf(const char* type) const override;
     CView* newCopy() const override;
     void parameterChanged(int32_t tag) override;
 
-    virtual void hover(const CPoint& where);
-    virtual void beginDrag(const CPoint& where, CButtonState buttons);
-    virtual void endDrag();
+    void hover(const CPoint& where) override;
+    void beginDrag(const CPoint& where, CButtonState buttons) override;
+    void endDrag() override;
 
     // The parameter tables, by band; 0 = no parameter.
     static Pair normalPair(int32_t band);
@@ -74,7 +68,6 @@ public:
     int32_t getSelectedBand() const { return selected; }
     double getMaximumFrequency() const { return fmax; }
     float getRange() const { return range; }
-    bool isDragging() const { return dragging; }
 
     static constexpr double kMinimumFrequency = 20.0;
 
@@ -83,27 +76,16 @@ private:
     void refreshRange();
     void buildGrid();
     void drawReadout();
-    // A click's edit of one parameter, in a gesture of its own.
-    void clickEdit(int32_t index, float normalised);
 
     int32_t firstBand;
     int32_t endBand;
-    int32_t pageTag;
-    int32_t pageValue;
     double fmax = 22050.0;
     float lastHalfRate = 0.0f;
     float range = 24.0f;
-    bool gridBuilt = false;
-    int32_t selected = -1;
-    bool dragging = false;
-    CButtonState dragButtons = 0;
     bool qMode = false;
     bool shiftSeen = false; // Shift was down at some moment of this drag: the frequency stays put
     int32_t yIsGain = -1;
     Pair pairs{0, 0};
     float startGain = 0.0f;
-    CPoint lastPoint;
     int32_t grabOffset = 0;
-    GlyphFont font;
-    CDIB* working;
 };
