@@ -87,10 +87,18 @@ CMouseEventResult CCompKnob::onMouseDown(const CPoint& where, CButtonState butto
     // around the centre, whatever knob mode the editor asks for.
     if (!(buttons & kLButton))
         return kMouseEventNotHandled;
+    if (!beginPress(where, buttons))
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    startValue = valueFromPoint(CPoint(where.x - size.left, where.y - size.top));
+    CKnob::onMouseMoved(where, buttons);
+    return startedDrag(kMouseEventHandled);
+}
+
+bool CCompKnob::beginPress(const CPoint& where, CButtonState buttons) {
     beginEdit();
     if (checkDefaultValue(buttons)) {
         endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        return false;
     }
     firstPoint = where;
     lastPoint = CPoint(-1, -1);
@@ -99,9 +107,7 @@ CMouseEventResult CCompKnob::onMouseDown(const CPoint& where, CButtonState butto
     modeLinear = false;
     range = 200.0f;
     coef = (vmax - vmin) / range;
-    startValue = valueFromPoint(CPoint(where.x - size.left, where.y - size.top));
-    CKnob::onMouseMoved(where, buttons);
-    return startedDrag(kMouseEventHandled);
+    return true;
 }
 
 CMouseEventResult CCompKnob::onMouseUp(const CPoint& where, CButtonState buttons) {
@@ -197,19 +203,9 @@ float CCompKnobQ::nearestStop(float v) const {
 CMouseEventResult CCompKnobQ::onMouseDown(const CPoint& where, CButtonState buttons) {
     if (buttons & kApple)
         return kMouseEventNotImplemented;
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
+    if (!beginPress(where, buttons))
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
-    firstPoint = where;
-    lastPoint = CPoint(-1, -1);
     startValue = oldValue;
-    entryValue = value;
-    range = 200.0f;
-    coef = (vmax - vmin) / range;
-    oldButton = buttons;
-    modeLinear = false;
     if (buttons & kLButton) {
         range = (buttons & kShift) ? 200.0f * zoomFactor : 200.0f;
         coef = (vmax - vmin) / range;

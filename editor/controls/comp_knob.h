@@ -40,6 +40,10 @@ public:
     static int32_t frameForValue(float value);
 
 protected:
+    // The start of a press: its gesture opens; a press that asks for the default (the kit's check)
+    // sets it and closes the gesture again (false). Otherwise the drag starts at the point in the
+    // circular mode over a 200-pixel range (true).
+    bool beginPress(const CPoint& where, CButtonState buttons);
     // Marks the start of a drag (the cursor hides) when the press answered handled.
     CMouseEventResult startedDrag(CMouseEventResult result);
 

@@ -66,8 +66,8 @@ CMouseEventResult ModSaveWindow::onMouseDown(const CPoint& where, CButtonState b
     const CCoord x = where.x - size.left;
     const CCoord y = where.y - size.top;
     const CCoord s = getHeight() / 8;
-    if (y > 0 && y < s) {
-        selectedTab = std::min<CCoord>(2 * x / std::max<CCoord>(getWidth(), 1), 1);
+    if (const int32_t tab = windowdraw::tabAt(x, y, getWidth(), getHeight(), 2); tab >= 0) {
+        selectedTab = tab;
         invalid();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }

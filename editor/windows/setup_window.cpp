@@ -115,8 +115,8 @@ CMouseEventResult SetupWindow::onMouseDown(const CPoint& where, CButtonState but
     const CCoord x = where.x - size.left;
     const CCoord y = where.y - size.top;
     const CCoord s = getHeight() / 8;
-    if (y > 0 && y < s) {
-        selectedTab = std::min(tabCount * x / std::max<CCoord>(getWidth(), 1), tabCount - 1);
+    if (const int32_t tab = windowdraw::tabAt(x, y, getWidth(), getHeight(), tabCount); tab >= 0) {
+        selectedTab = tab;
         invalid();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }

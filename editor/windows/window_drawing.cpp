@@ -1,5 +1,7 @@
 #include "editor/windows/window_drawing.h"
 
+#include <algorithm>
+
 namespace windowdraw {
 
 void drawButton(CDrawContext* context, const CPoint& origin, CCoord x, CCoord y, CCoord w, CCoord h, CCoord baseline,
@@ -22,6 +24,12 @@ void drawText(CDrawContext* context, const CPoint& origin, CCoord x, CCoord y, c
     context->setFont(kNormalFontSmall);
     context->setFontColor(kBlackCColor);
     context->drawString(text, CPoint(origin.x + x, origin.y + y));
+}
+
+int32_t tabAt(CCoord x, CCoord y, CCoord width, CCoord height, int32_t count) {
+    if (count <= 0 || y <= 0 || y >= height / 8)
+        return -1;
+    return std::clamp<int32_t>(count * x / std::max<CCoord>(width, 1), 0, count - 1);
 }
 
 void drawTabs(CDrawContext* context, const CRect& window, const char* const* titles, int32_t count, int32_t selected) {

@@ -17,6 +17,9 @@ void drawButton(CDrawContext* context, const CPoint& origin, CCoord x, CCoord y,
                 const char* label, bool lit);
 // Black text from a baseline point.
 void drawText(CDrawContext* context, const CPoint& origin, CCoord x, CCoord y, const char* text);
+// The tab of `count` side by side in the strip along the top eighth of a window under a point
+// (window coordinates: 0, 0 is its top-left corner); -1 below or above the strip.
+int32_t tabAt(CCoord x, CCoord y, CCoord width, CCoord height, int32_t count);
 // White lines between the tabs and under every tab but the selected one; titles centred.
 void drawTabs(CDrawContext* context, const CRect& window, const char* const* titles, int32_t count, int32_t selected);
 
