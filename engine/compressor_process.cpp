@@ -683,9 +683,9 @@ void compressor::processChannelGain(int ch, int frames, bool gainMoving, bool ga
     }
 
     std::atomic<int>& gainPos = history.positions[2 + ch];
-    const auto writeGainHistory = [&] {
+    const auto writeGainHistory = [&](const double* gains) {
         gainPos.store(
-            writeHistory(history.rings[4 + ch], nullptr, key, nullptr, gainPos.load(kRelaxed), frames, b.decimation),
+            writeHistory(history.rings[4 + ch], nullptr, gains, nullptr, gainPos.load(kRelaxed), frames, b.decimation),
             kRelaxed);
     };
     const double gain = rampTarget[kRampOutputGain];
@@ -697,7 +697,7 @@ void compressor::processChannelGain(int ch, int frames, bool gainMoving, bool ga
         convert(keyUp[ch], 2.0, key, frames, osGain, twice);
         detectors[ch].process(osGain, twice);
         convert(gainDown[ch], 0.5, osGain, twice, key, frames);
-        writeGainHistory();
+        writeGainHistory(key);
         // The wet signal waits for the gain's extra up/down pair; the dry and split paths wait
         // for the whole chain.
         alignForOversampling(kOversampleWetDelay);
@@ -712,18 +712,20 @@ void compressor::processChannelGain(int ch, int frames, bool gainMoving, bool ga
         return;
     }
 
+    // A follower's gains are the first channel's: used from there, not copied.
+    const double* gains = key;
     if (gainsFromFirst) {
-        std::copy_n(keyBuf[0], frames, key);
+        gains = keyBuf[0];
         detectors[ch].follow(detectors[0], frames);
     } else {
         detectors[ch].process(key, frames);
     }
-    writeGainHistory();
+    writeGainHistory(gains);
     if (gainMoving) {
         for (int i = 0; i < frames; ++i)
-            wet[i] = key[i] * rampBuf[i] * wet[i];
+            wet[i] = gains[i] * rampBuf[i] * wet[i];
     } else {
         for (int i = 0; i < frames; ++i)
-            wet[i] = key[i] * gain * wet[i];
+            wet[i] = gains[i] * gain * wet[i];
     }
 }

@@ -479,11 +479,88 @@ void staticCurve(const BlockSettings& b, CurveInput input, const double* level, 
         staticCurveWith<false>(b, input, level, chain, n);
 }
 
+// The plainest element (release stage first, no slow stage, no attack type, release type 0) on
+// inputs that are not negative, from a release state that is not negative. A rise sets the release
+// state q to the input and a fall decays it toward 0, never below the input: both are
+// q' = max(y, keep*q), which over two samples is max(y2, keep*y1, keep^2*q). The attack stage is a
+// one-pole, over two samples p'' = keepA^2*p + keepA*a*q1 + a*q2. So each recursion takes one
+// step for two samples, and the chain of one sample after another, not the arithmetic, is what
+// costs here. The values are the step-by-step ones to the last bits or so.
+struct PairedElement {
+    double keep, keepTwice, attack, attackKeep, attackKeepTwice;
+    SmootherStates st;
+
+    PairedElement(const DomainCoeffs& k, const SmootherStates& states)
+        : keep(k.releaseKeep),
+          keepTwice(k.releaseKeep * k.releaseKeep),
+          attack(k.attack),
+          attackKeep(k.attackKeep),
+          attackKeepTwice(k.attackKeep * k.attackKeep),
+          st(states) {}
+
+    static bool serves(const SmootherShape& shape, bool slow, const SmootherStates& states) {
+        return shape.order == StageOrder::kReleaseFirst && !slow && shape.attackType == 0.0 &&
+               shape.releaseType == 0.0 && states.q >= 0.0;
+    }
+
+    // The smoothed values of y1 and y2 into out1 and out2.
+    [[gnu::always_inline]] void step(double y1, double y2, double& out1, double& out2) {
+        const double q = st.q, p = st.p;
+        const double q1 = flushDenormalFast(std::max(y1, keep * q));
+        const double q2 = flushDenormalFast(std::max(std::max(y2, keep * y1), keepTwice * q));
+        out1 = flushDenormalFast(p * attackKeep + attack * q1);
+        const double p2 = flushDenormalFast(p * attackKeepTwice + (attackKeep * (attack * q1) + attack * q2));
+        out2 = p2;
+        st.q = q2;
+        st.p = p2;
+    }
+};
+
+// Whether no value of x[0 .. n-1] is negative (or NaN).
+bool noneNegative(const double* x, int n) {
+    Int2 all = {-1, -1};
+    forPairs(n, [&](int i, auto lanes) { all &= lanes.load(x + i) >= splat(0.0); });
+    return all[0] != 0 && all[1] != 0;
+}
+
+// gainSmoothing for the plainest element, two samples a step (n even; the odd last sample goes
+// the usual way).
+template <bool kLevelToo>
+void gainSmoothingInPairs(const BlockSettings& b, double* chain, const double* level, SmootherStates& gainStates,
+                          SmootherStates& levelStates, int n) {
+    PairedElement gain(b.gainK, gainStates), levelElement(b.levelK, levelStates);
+    const double weight = b.gainWeight;
+    for (int i = 0; i + 2 <= n; i += 2) {
+        const double y1 = chain[i], y2 = chain[i + 1];
+        double s1, s2;
+        gain.step(y1, y2, s1, s2);
+        chain[i] = y1 + (s1 - y1) * weight;
+        chain[i + 1] = y2 + (s2 - y2) * weight;
+        if constexpr (kLevelToo) {
+            double unused1, unused2;
+            levelElement.step(level[i], level[i + 1], unused1, unused2);
+        }
+    }
+    gainStates = gain.st;
+    levelStates = levelElement.st;
+}
+
 // Gain-domain smoothing of the gain changes in place; kLevelToo runs the unused level
 // smoother alongside (two independent recursions overlap in one loop).
 template <class S, bool kLevelToo>
 void gainSmoothing(const BlockSettings& b, double* chain, const double* level, SmootherStates& gainStates,
                    SmootherStates& levelStates, int n) {
+    if constexpr (S::order == StageOrder::kReleaseFirst && !S::slow && !S::attackType) {
+        const int even = n & ~1;
+        if (PairedElement::serves(b.shape, false, gainStates) &&
+            (!kLevelToo || PairedElement::serves(b.shape, false, levelStates)) && noneNegative(chain, even) &&
+            (!kLevelToo || noneNegative(level, even))) {
+            gainSmoothingInPairs<kLevelToo>(b, chain, level, gainStates, levelStates, even);
+            chain += even;
+            level += even;
+            n -= even;
+        }
+    }
     const SmootherShape shape = b.shape;
     const DomainCoeffs gainK = b.gainK, levelK = b.levelK;
     const double weight = b.gainWeight;
@@ -525,9 +602,19 @@ void vcaOnly(const BlockSettings& b, CascadedAverage& average, int length, doubl
     CascadedAverage::Pass fir = average.begin(length);
     fir.record(gain, n);
     average.end(fir);
-    const double vcaK = b.vcaK;
+    // The one-pole step two samples at a time: the second state is worked out from the one before
+    // the pair, keep^2*v + keep*k*g1 + k*g2, so the chain from pair to pair is one multiply and
+    // one add for two samples (the same value to the last bits or so).
+    const double vcaK = b.vcaK, keep = 1.0 - vcaK, keepTwice = keep * keep;
     double vca = vcaState;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const double first = vcaK * gain[i], second = vcaK * gain[i + 1];
+        out[i] = flushDenormalFast(vca * keep + first);
+        vca = flushDenormalFast(vca * keepTwice + (keep * first + second));
+        out[i + 1] = vca;
+    }
+    if (i < n) {
         vca = flushDenormalFast(moveToward(vca, gain[i], vcaK));
         out[i] = vca;
     }
