@@ -1,17 +1,30 @@
+// Four-double vectors pass between the kernel helpers below only inside the AVX functions they are
+// inlined into, so GCC's warning that such values are passed differently without AVX does not
+// apply (it is given for the whole file, at its end).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/resampler.h"
 
 #include "engine/dsp_math.h"
 #include "engine/fast_math.h"
+#include "engine/pair_loop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+
+// Vectors of four doubles through a function-level target, chosen at run time. Not on Windows,
+// where GCC cannot keep the stack aligned for spilled 32-byte vectors.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define TALLOWMERE_RESAMPLER_WIDE 1
+#else
+#define TALLOWMERE_RESAMPLER_WIDE 0
+#endif
 
 namespace {
 
@@ -88,6 +101,7 @@ Resampler::Resampler(double minFactor, double maxFactor, int /*count*/, double d
     }
     downWhole_ = layOutKernel(0.5, 0.0);
     engineShapes_ = engineShapes();
+    wide_ = wideVectorsAvailable();
     splitInput_.assign(inputBuf_.size() + 2 * kSplitMargin, 0.0);
     reset();
 }
@@ -172,11 +186,10 @@ int Resampler::process(double factor, const double* input, int inputCount, int* 
     }
     for (;;) {
         const int n = std::max(0, std::min(inputCapacity_ - inputFill_, inputCount - *inputUsed));
-        // finiteOrZero, as a compare the compiler can do on several samples at once.
         const double* const from = input + *inputUsed;
         double* const to = inputBuf_.data() + inputFill_;
         for (int i = 0; i < n; ++i)
-            to[i] = std::fabs(from[i]) <= std::numeric_limits<double>::max() ? from[i] : 0.0;
+            to[i] = finiteOrZero(from[i]);
         inputFill_ += n;
         *inputUsed += n;
 
@@ -240,31 +253,8 @@ int Resampler::filter(double factor, int count) {
 namespace {
 
 using tallowmere::fastmath::Double2;
-
-[[gnu::always_inline]] inline Double2 loadPair(const double* p) {
-    Double2 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[gnu::always_inline]] inline void storePair(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
-
-// {a[0], b[0]} and {a[1], b[1]}.
-[[gnu::always_inline]] inline Double2 lowLanes(Double2 a, Double2 b) {
-#if defined(__SSE2__)
-    return _mm_unpacklo_pd(a, b);
-#else
-    return Double2{a[0], b[0]};
-#endif
-}
-
-[[gnu::always_inline]] inline Double2 highLanes(Double2 a, Double2 b) {
-#if defined(__SSE2__)
-    return _mm_unpackhi_pd(a, b);
-#else
-    return Double2{a[1], b[1]};
-#endif
-}
+using tallowmere::pairs::highLanes;
+using tallowmere::pairs::lowLanes;
 
 // Calls f(std::integral_constant<int, P>) for P = 0 .. N-1 in order.
 template <int N, class F>
@@ -275,7 +265,117 @@ template <int N, class F>
     (std::make_integer_sequence<int, N>{});
 }
 
+// The kernels below on a vector of L doubles: L neighbouring outputs at once, each in its own lane
+// with the same operations in the same order whatever L is, so every width gives the same bits.
+using Lanes4Mask = long long __attribute__((vector_size(32)));
+
+template <class V>
+inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+
+template <class V>
+[[gnu::always_inline]] inline V loadLanes(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void storeLanes(double* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V splatLanes(double x) {
+    V v;
+    for (int i = 0; i < kLanes<V>; ++i)
+        v[i] = x;
+    return v;
+}
+
+// Doubling: for input index i, whole = t*x[i] + sum of w[p]*(x[i-1-p] + x[i+1+p]) and half =
+// sum of h[p]*(x[i-p] + x[i+1+p]) + u*x[i-16], p = 0 .. 15; the half phase's lower samples are
+// the whole phase's of the input before, and the upper ones are shared. Inputs i .. i + L-1 side
+// by side; returns how many inputs it did (whole vectors only).
+template <class V>
+[[gnu::always_inline]] inline int doubleInputs(const double* in, double* out, int count, const Double2* w,
+                                               const Double2* h, double centre, double outer) {
+    constexpr int L = kLanes<V>;
+    int m = 0;
+    for (; m + L <= count; m += L) {
+        const double* const x = in + m;
+        V w0 = splatLanes<V>(centre) * loadLanes<V>(x), w1 = splatLanes<V>(0.0);
+        V h0 = splatLanes<V>(outer) * loadLanes<V>(x - 16), h1 = w1;
+        forEachIndex<16>([&](auto p) __attribute__((always_inline)) {
+            constexpr int P = decltype(p)::value;
+            const V upper = loadLanes<V>(x + 1 + P);
+            (P % 2 == 0 ? w0 : w1) += splatLanes<V>(w[P][0]) * (loadLanes<V>(x - 1 - P) + upper);
+            (P % 2 == 0 ? h0 : h1) += splatLanes<V>(h[P][0]) * (loadLanes<V>(x - P) + upper);
+        });
+        const V whole = w0 + w1, half = h0 + h1;
+        // Whole and half of each input in turn.
+        if constexpr (L == 2) {
+            storeLanes(out + 2 * m, lowLanes(whole, half));
+            storeLanes(out + 2 * m + 2, highLanes(whole, half));
+        } else {
+            storeLanes(out + 2 * m, __builtin_shuffle(whole, half, Lanes4Mask{0, 4, 1, 5}));
+            storeLanes(out + 2 * m + 4, __builtin_shuffle(whole, half, Lanes4Mask{2, 6, 3, 7}));
+        }
+    }
+    return m;
+}
+
+// Halving: output m is at input index start + 2m: c*x[i] + sum of d[p]*(x[i-1-p] + x[i+1+p]), p =
+// 0 .. 31, + e*x[i-33]. Outputs m .. m + L-1 side by side read L neighbours of the even or of the
+// odd samples, split apart beforehand. Returns how many outputs it did (whole vectors only).
+template <class V>
+[[gnu::always_inline]] inline int halveInputs(const double* evens, const double* odds, double* out, int produced,
+                                              const Double2* d, double centre, double outer) {
+    constexpr int L = kLanes<V>;
+    // Input offset o of output m is split entry kSplitShift + o of the even (when even) or the odd
+    // samples, counted from m.
+    int m = 0;
+    for (; m + L <= produced; m += L) {
+        const auto at = [&](auto offset) __attribute__((always_inline)) {
+            constexpr int J = kSplitShift + decltype(offset)::value;
+            return J % 2 == 0 ? loadLanes<V>(evens + J / 2 + m) : loadLanes<V>(odds + J / 2 + m);
+        };
+        V a0 = splatLanes<V>(centre) * at(std::integral_constant<int, 0>{});
+        V a1 = splatLanes<V>(outer) * at(std::integral_constant<int, -33>{}), a2 = splatLanes<V>(0.0), a3 = a2;
+        forEachIndex<32>([&](auto p) __attribute__((always_inline)) {
+            constexpr int P = decltype(p)::value;
+            V& a = P % 4 == 0 ? a0 : P % 4 == 1 ? a1 : P % 4 == 2 ? a2 : a3;
+            a += splatLanes<V>(d[P][0]) *
+                 (at(std::integral_constant<int, -1 - P>{}) + at(std::integral_constant<int, 1 + P>{}));
+        });
+        storeLanes(out + m, (a0 + a1) + (a2 + a3));
+    }
+    return m;
+}
+
+#if TALLOWMERE_RESAMPLER_WIDE
+using Double4 = double __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) int doubleInputsWide(const double* in, double* out, int count, const Double2* w,
+                                                    const Double2* h, double centre, double outer) {
+    return doubleInputs<Double4>(in, out, count, w, h, centre, outer);
+}
+
+__attribute__((target("avx"))) int halveInputsWide(const double* evens, const double* odds, double* out, int produced,
+                                                   const Double2* d, double centre, double outer) {
+    return halveInputs<Double4>(evens, odds, out, produced, d, centre, outer);
+}
+#endif
+
 } // namespace
+
+bool Resampler::wideVectorsAvailable() {
+#if TALLOWMERE_RESAMPLER_WIDE
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+#else
+    return false;
+#endif
+}
 
 bool Resampler::engineShapes() const {
     const auto shaped = [](const Kernel& k, int lower, int upper, int pairs, std::initializer_list<int> singles) {
@@ -289,47 +389,27 @@ bool Resampler::engineShapes() const {
            shaped(downWhole_, -1, 1, 32, {0, -33});
 }
 
-// Doubling: for input index i, whole = t*x[i] + sum of w[p]*(x[i-1-p] + x[i+1+p]) and half =
-// sum of h[p]*(x[i-p] + x[i+1+p]) + u*x[i-16], p = 0 .. 15; the half phase's lower samples are
-// the whole phase's of the pair before, and the upper ones are shared. Inputs i and i + 1 side by
-// side.
 void Resampler::doubleEngineShapes(int start, int count) {
     const double* const in = inputBuf_.data() + start;
     double* const out = outputBuf_.data();
     const Double2* const w = upWhole_.pairTaps.data();
     const Double2* const h = upHalf_.pairTaps.data();
-    const Double2 centre = upWhole_.singles[0].tap, outer = upHalf_.singles[0].tap;
-    const auto both = [&](int m, Double2& whole, Double2& half) __attribute__((always_inline)) {
-        const double* const x = in + m;
-        Double2 w0 = centre * loadPair(x), w1 = {0.0, 0.0};
-        Double2 h0 = outer * loadPair(x - 16), h1 = w1;
-        forEachIndex<16>([&](auto p) __attribute__((always_inline)) {
-            constexpr int P = decltype(p)::value;
-            const Double2 upper = loadPair(x + 1 + P);
-            (P % 2 == 0 ? w0 : w1) += w[P] * (loadPair(x - 1 - P) + upper);
-            (P % 2 == 0 ? h0 : h1) += h[P] * (loadPair(x - P) + upper);
-        });
-        whole = w0 + w1;
-        half = h0 + h1;
-    };
+    const double centre = upWhole_.singles[0].tap[0], outer = upHalf_.singles[0].tap[0];
     int m = 0;
-    for (; m + 2 <= count; m += 2) {
-        Double2 whole, half;
-        both(m, whole, half);
-        storePair(out + 2 * m, lowLanes(whole, half));
-        storePair(out + 2 * m + 2, highLanes(whole, half));
-    }
+#if TALLOWMERE_RESAMPLER_WIDE
+    if (wide_)
+        m = doubleInputsWide(in, out, count, w, h, centre, outer);
+#endif
+    m += doubleInputs<Double2>(in + m, out + 2 * m, count - m, w, h, centre, outer);
     if (m < count) {
-        Double2 whole, half;
-        both(m, whole, half);
-        out[2 * m] = whole[0];
-        out[2 * m + 1] = half[0];
+        // The last input alone, in both lanes of a pair (which reads one input further).
+        double last[4];
+        doubleInputs<Double2>(in + m, last, 2, w, h, centre, outer);
+        out[2 * m] = last[0];
+        out[2 * m + 1] = last[1];
     }
 }
 
-// Halving: output m is at input index start + 2m: c*x[i] + sum of d[p]*(x[i-1-p] + x[i+1+p]), p =
-// 0 .. 31, + e*x[i-33]. Outputs m and m + 1 side by side read {x[j], x[j + 2]}, a neighbouring pair
-// of the even or the odd samples.
 void Resampler::halveEngineShapes(int start, int produced) {
     // Even samples from start - kSplitShift on, and the odd ones after them.
     const int pairsNeeded = produced + kSplitShift + 2;
@@ -337,34 +417,24 @@ void Resampler::halveEngineShapes(int start, int produced) {
     double* const odds = evens + splitInput_.size() / 2;
     const double* const from = inputBuf_.data() + start - kSplitShift;
     for (int k = 0; k < pairsNeeded; k += 2) {
-        const Double2 a = loadPair(from + 2 * k), b = loadPair(from + 2 * k + 2);
-        storePair(evens + k, lowLanes(a, b));
-        storePair(odds + k, highLanes(a, b));
+        const Double2 a = tallowmere::pairs::load(from + 2 * k), b = tallowmere::pairs::load(from + 2 * k + 2);
+        tallowmere::pairs::store(evens + k, lowLanes(a, b));
+        tallowmere::pairs::store(odds + k, highLanes(a, b));
     }
     const Double2* const d = downWhole_.pairTaps.data();
-    const Double2 centre = downWhole_.singles[0].tap, outer = downWhole_.singles[1].tap;
-    // Input offset o of output m is split entry kSplitShift + o of the even (when even) or the
-    // odd samples, counted from m.
-    const auto two = [&](int m) __attribute__((always_inline)) {
-        const auto at = [&](auto offset) __attribute__((always_inline)) {
-            constexpr int J = kSplitShift + decltype(offset)::value;
-            return J % 2 == 0 ? loadPair(evens + J / 2 + m) : loadPair(odds + J / 2 + m);
-        };
-        Double2 a0 = centre * at(std::integral_constant<int, 0>{});
-        Double2 a1 = outer * at(std::integral_constant<int, -33>{}), a2 = {0.0, 0.0}, a3 = a2;
-        forEachIndex<32>([&](auto p) __attribute__((always_inline)) {
-            constexpr int P = decltype(p)::value;
-            Double2& a = P % 4 == 0 ? a0 : P % 4 == 1 ? a1 : P % 4 == 2 ? a2 : a3;
-            a += d[P] * (at(std::integral_constant<int, -1 - P>{}) + at(std::integral_constant<int, 1 + P>{}));
-        });
-        return (a0 + a1) + (a2 + a3);
-    };
+    const double centre = downWhole_.singles[0].tap[0], outer = downWhole_.singles[1].tap[0];
     double* const out = outputBuf_.data();
     int m = 0;
-    for (; m + 2 <= produced; m += 2)
-        storePair(out + m, two(m));
-    if (m < produced)
-        out[m] = two(m)[0];
+#if TALLOWMERE_RESAMPLER_WIDE
+    if (wide_)
+        m = halveInputsWide(evens, odds, out, produced, d, centre, outer);
+#endif
+    m += halveInputs<Double2>(evens + m, odds + m, out + m, produced - m, d, centre, outer);
+    if (m < produced) {
+        double last[2];
+        halveInputs<Double2>(evens + m, odds + m, last, 2, d, centre, outer);
+        out[m] = last[0];
+    }
 }
 
 // The same outputs at the same times as the table read, from the folded kernels of the engine's

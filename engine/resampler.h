@@ -12,8 +12,9 @@
 // entries. The windowed sinc is symmetric, so each kernel is folded: the two input samples that
 // share a tap are added before the one multiply. Two outputs are computed side by side on a pair of
 // doubles (at factor 2 neighbouring inputs' outputs of each phase, at 0.5 neighbouring outputs), so
-// no horizontal sums are needed, and either lane gives the same bits for an output. Every other
-// factor, or a table of another density, reads the table sample by sample.
+// no horizontal sums are needed, and either lane gives the same bits for an output; where the
+// machine has them, vectors of four doubles take four outputs at once with the same operations in
+// each lane. Every other factor, or a table of another density, reads the table sample by sample.
 //
 // Audio thread only; buffers are allocated by the constructor and never again.
 #include "engine/fast_math.h"
@@ -43,6 +44,11 @@ public:
     // Every factor through the sample-by-sample table read, the kernels unused: for comparing the
     // two, which agree to rounding.
     void useTableReadOnly(bool on) { tableReadOnly_ = on; }
+
+    // Whether the kernels run on vectors of four doubles here (x86-64 with AVX), which give the
+    // same bits as pairs; on by default where available. Off: pairs only, for comparing.
+    static bool wideVectorsAvailable();
+    void useWideVectors(bool on) { wide_ = on && wideVectorsAvailable(); }
 
 private:
     using Double2 = tallowmere::fastmath::Double2;
@@ -90,6 +96,7 @@ private:
     // Doubling: outputs on whole and on half input samples; halving: on whole ones.
     Kernel upWhole_, upHalf_, downWhole_;
     bool engineShapes_ = false;
+    bool wide_ = false;
     // Halving's input split into its even and odd samples (the odd ones from the middle on).
     std::vector<double> splitInput_;
 };

@@ -211,3 +211,33 @@ TEST(Resampler, KernelsGiveTheTableReadsOutputs) {
         }
     }
 }
+
+// Four-double vectors, where the machine has them, against pairs: the same operations in each
+// lane, so exactly the same outputs, for both factors, blocks of odd sizes and non-finite input.
+TEST(Resampler, WideVectorsGiveThePairsBits) {
+    if (!Resampler::wideVectorsAvailable())
+        GTEST_SKIP() << "no wider vectors on this machine";
+    for (const double factor : {2.0, 0.5}) {
+        Resampler wide = Resampler::constructForEngine();
+        Resampler pairs = Resampler::constructForEngine();
+        pairs.useWideVectors(false);
+        std::vector<double> x = sine(997.0, 48000.0, 30000);
+        x[1234] = std::numeric_limits<double>::quiet_NaN();
+        x[4321] = -std::numeric_limits<double>::infinity();
+        std::vector<double> a(4000), b(4000);
+        size_t at = 0;
+        for (int round = 0; at + 2200 < x.size(); ++round) {
+            const int n = 1 + (round * 389) % 1100;
+            int usedA = 0, usedB = 0;
+            const int gotA = wide.process(factor, x.data() + at, n, &usedA, a.data(), 2 * n + 2);
+            const int gotB = pairs.process(factor, x.data() + at, n, &usedB, b.data(), 2 * n + 2);
+            ASSERT_EQ(gotA, gotB);
+            ASSERT_EQ(usedA, usedB);
+            for (int i = 0; i < gotA; ++i) {
+                ASSERT_EQ(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]) << factor << " " << round;
+                ASSERT_TRUE(std::isfinite(a[static_cast<size_t>(i)]));
+            }
+            at += static_cast<size_t>(usedA);
+        }
+    }
+}
