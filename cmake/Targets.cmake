@@ -142,6 +142,20 @@ function(tallowmere_tests name)
     endif()
 endfunction()
 
+# tallowmere_module_tests(<folder-name> MODULE <module target> DEFINE <macro> DEPS <targets...>)
+# tallowmere_tests() for a suite that loads a built plug-in module as a host does: the suite is
+# built after the module and finds its bundle folder in the string macro <macro>.
+function(tallowmere_module_tests name)
+    cmake_parse_arguments(ARG "" "MODULE;DEFINE" "DEPS" ${ARGN})
+    get_target_property(bundle ${ARG_MODULE} TALLOWMERE_BUNDLE)
+    tallowmere_tests(${name} DEPS ${ARG_DEPS})
+    if(NOT TARGET tests_${name}) # builds without tests (the fuzzers')
+        return()
+    endif()
+    target_compile_definitions(tests_${name} PRIVATE ${ARG_DEFINE}="${bundle}")
+    add_dependencies(tests_${name} ${ARG_MODULE})
+endfunction()
+
 # tallowmere_bench(DEPS <targets...>): one benchmark executable per .cpp of the calling folder.
 function(tallowmere_bench)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -105,7 +105,7 @@ i686-w64-mingw32-objdump -f "$stovark" | grep -q 'file format pei-i386' || {
 }
 cmake -DMODULE="$stovark" -DOBJDUMP=i686-w64-mingw32-objdump \
     -DEXPECTED=NewPlugIn,WinPlugInClose,WinPlugInOpen,_PI_GetRoutineDescriptor \
-    -P tests/adapters/aax/module/check_exports.cmake
+    -P cmake/CheckExports.cmake
 # 32-bit wine needs the kernel to run 32-bit programs, which some machines have switched off.
 probe=$BUILD32/wine-probe
 mkdir -p "$probe"

@@ -1,8 +1,14 @@
-# cmake -DMODULE=<module binary> [-DOBJDUMP=<objdump of the Windows toolchain>] -P check_exports.cmake
-# Fails unless the module exports exactly the VST3 entry points of its platform. A Windows module
+# cmake -DMODULE=<module binary> -DEXPECTED=<sorted entry points, comma-separated>
+#       [-DOBJDUMP=<objdump of the Windows toolchain>] -P CheckExports.cmake
+# Fails unless the plug-in module exports exactly the expected entry points. A Windows module
 # (OBJDUMP given) must also import nothing but DLLs that every Windows has: the compiler's runtime
 # and our libraries are linked in, since a host loads the plug-in without them.
 cmake_minimum_required(VERSION 3.25)
+if(NOT MODULE OR NOT EXPECTED)
+    message(FATAL_ERROR "usage: cmake -DMODULE=<module> -DEXPECTED=<names> [-DOBJDUMP=<objdump>] -P CheckExports.cmake")
+endif()
+string(REPLACE "," ";" expected "${EXPECTED}")
+
 if(OBJDUMP)
     execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
@@ -16,7 +22,6 @@ if(OBJDUMP)
         string(REGEX REPLACE "^.*[]] " "" name "${line}")
         list(APPEND names ${name})
     endforeach()
-    set(expected ExitDll GetPluginFactory InitDll)
 
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
     set(system_dlls advapi32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
@@ -43,7 +48,6 @@ else()
         string(REGEX REPLACE "^.* " "" name "${line}")
         list(APPEND names ${name})
     endforeach()
-    set(expected GetPluginFactory ModuleEntry ModuleExit)
 endif()
 list(SORT names)
 if(NOT names STREQUAL expected)
