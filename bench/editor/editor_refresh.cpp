@@ -34,6 +34,18 @@ struct Environment {
     tallowmere::os::MemorySettingsStore store;
 };
 
+// A second of drum-like bursts at 48 kHz in 512-sample blocks, which fills the history rings.
+void playDrumBursts(AudioEffect& effect) {
+    std::vector<float> in(512), out0(512), out1(512);
+    float* inputs[4] = {in.data(), in.data(), nullptr, nullptr};
+    float* outputs[2] = {out0.data(), out1.data()};
+    for (int n = 0; n < 48000; n += 512) {
+        for (int i = 0; i < 512; ++i)
+            in[i] = static_cast<float>(std::exp(-((n + i) % 12000) / 1500.0) * std::sin((n + i) * 0.008));
+        effect.processReplacing(inputs, outputs, 512);
+    }
+}
+
 class BenchPlug : public Plug {
 public:
     BenchPlug() : Plug(nullptr, Registration::bySubclass) {}
@@ -58,15 +70,7 @@ struct Editor {
             plug.set(on, 1.0f);
         plug.set(kSCEQGain, 6.0f);
         plug.requestEngineUpdate(true);
-        // A second of drum-like bursts fills the history rings.
-        std::vector<float> in(512), out0(512), out1(512);
-        float* inputs[4] = {in.data(), in.data(), nullptr, nullptr};
-        float* outputs[2] = {out0.data(), out1.data()};
-        for (int n = 0; n < 48000; n += 512) {
-            for (int i = 0; i < 512; ++i)
-                in[i] = static_cast<float>(std::exp(-((n + i) % 12000) / 1500.0) * std::sin((n + i) * 0.008));
-            plug.processReplacing(inputs, outputs, 512);
-        }
+        playDrumBursts(plug);
 
         auto* background = new CDIB(789, 603);
         frame.setBackground(background);
@@ -169,14 +173,7 @@ void BM_ProductEditorRefresh(benchmark::State& state) {
         plug->setSampleRate(48000.0f);
         plug->setBlockSize(512);
         plug->resume();
-        std::vector<float> in(512), out0(512), out1(512);
-        float* inputs[4] = {in.data(), in.data(), nullptr, nullptr};
-        float* outputs[2] = {out0.data(), out1.data()};
-        for (int n = 0; n < 48000; n += 512) {
-            for (int i = 0; i < 512; ++i)
-                in[i] = static_cast<float>(std::exp(-((n + i) % 12000) / 1500.0) * std::sin((n + i) * 0.008));
-            plug->processReplacing(inputs, outputs, 512);
-        }
+        playDrumBursts(*plug);
         static int parent;
         editor->open(&parent);
         editor->idle();

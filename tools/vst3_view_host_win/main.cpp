@@ -7,8 +7,8 @@
 // same state, closes and reopens the view N times (24 unless told), and finally unloads and
 // loads the module again and reopens. The pictures go to OUTDIR. Prints one line per check;
 // exits 1 when any failed.
+#include "tools/headless_reference/headless_reference.h"
 #include "tools/vst3_host/effect_session.h"
-#include "tools/vst3_view_host_win/headless_reference.h"
 #include "tools/vst3_view_host_win/host_window.h"
 #include "tools/vst3_view_host_win/window_picture.h"
 

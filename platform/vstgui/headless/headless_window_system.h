@@ -87,5 +87,20 @@ private:
     std::vector<CFileSelectRequest> fileRequests;
 };
 
+// A fresh headless window system installed as the kit's for the life of the object (tests, and
+// pictures drawn without a display); the one before comes back when the object goes.
+class CHeadlessWindowScope {
+public:
+    CHeadlessWindowScope() : previous(setWindowSystem(&system)) {}
+    ~CHeadlessWindowScope() { setWindowSystem(previous); }
+    CHeadlessWindowScope(const CHeadlessWindowScope&) = delete;
+    CHeadlessWindowScope& operator=(const CHeadlessWindowScope&) = delete;
+
+    CHeadlessWindowSystem system;
+
+private:
+    CWindowSystem* previous;
+};
+
 // Writes the bitmap's colour bytes as an RGB PNG; false when it cannot.
 bool writePng(const CBitmap& bitmap, const char* path);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/xvfb_server.h"
+#include "tools/headless_reference/headless_reference.h"
 #include "tools/vst3_host/effect_session.h"
 #include "tools/vst3_host/host_run_loop.h"
 #include "tools/vst3_view_host/view_host_window.h"
@@ -42,8 +43,6 @@ constexpr int kTimeoutMs = 10000;
 
 // The threshold's normalised default: 0 dB on its linear -80..24 dB scale.
 constexpr double kThresholdDefault = 80.0 / 104.0;
-
-VstIntPtr quietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
 
 class ViewHostTest : public ::testing::Test {
 protected:
@@ -114,34 +113,19 @@ protected:
 
 // What the product editor shows headless for a state document: the same drawing code without X.
 Picture headlessPicture(const std::vector<char>& state) {
-    CHeadlessWindowSystem system;
-    CWindowSystem* previous = setWindowSystem(&system);
-    installProductEditor();
-    Picture picture;
-    {
-        std::unique_ptr<AudioEffect> effect(createEffectInstance(&quietHost));
-        auto* plug = dynamic_cast<Plug*>(effect.get());
-        auto* editor = plug ? dynamic_cast<PlugEd*>(plug->getEditor()) : nullptr;
-        if (editor) {
-            std::vector<char> bytes = state;
-            plug->setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false);
-            static int parent;
-            editor->open(&parent);
-            for (int i = 0; i < 12; ++i)
-                editor->idle();
-            const CBitmap& shown = static_cast<CHeadlessWindow*>(editor->getFrame()->getPlatformWindow())->getShown();
-            picture.width = shown.getWidth();
-            picture.height = shown.getHeight();
-            for (int y = 0; y < picture.height; ++y)
-                for (int x = 0; x < picture.width; ++x) {
-                    const uint8_t* p = shown.getBits() + y * shown.getBitsStride() + x * 4; // blue, green, red
-                    picture.rgb.insert(picture.rgb.end(), {p[2], p[1], p[0]});
-                }
-            editor->close();
-        }
-    }
+    std::string error;
+    const std::unique_ptr<CBitmap> shown = tallowmere::viewhost::drawHeadless(state, error);
     Plug::setEditorFactory(nullptr);
-    setWindowSystem(previous);
+    Picture picture;
+    if (!shown)
+        return picture;
+    picture.width = shown->getWidth();
+    picture.height = shown->getHeight();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = shown->getBits() + y * shown->getBitsStride() + x * 4; // blue, green, red
+            picture.rgb.insert(picture.rgb.end(), {p[2], p[1], p[0]});
+        }
     return picture;
 }
 

@@ -16,18 +16,7 @@
 namespace kittest {
 
 // Installs a fresh headless window system for the life of the object.
-class HeadlessScope {
-public:
-    HeadlessScope() : previous(setWindowSystem(&system)) {}
-    ~HeadlessScope() { setWindowSystem(previous); }
-    HeadlessScope(const HeadlessScope&) = delete;
-    HeadlessScope& operator=(const HeadlessScope&) = delete;
-
-    CHeadlessWindowSystem system;
-
-private:
-    CWindowSystem* previous;
-};
+using HeadlessScope = CHeadlessWindowScope;
 
 inline CHeadlessWindow& headless(CFrame& frame) { return *static_cast<CHeadlessWindow*>(frame.getPlatformWindow()); }
 

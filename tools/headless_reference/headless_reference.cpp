@@ -1,4 +1,4 @@
-#include "tools/vst3_view_host_win/headless_reference.h"
+#include "tools/headless_reference/headless_reference.h"
 
 #include "core/plug.h"
 #include "editor/plug_ed.h"
@@ -12,23 +12,10 @@ namespace {
 
 VstIntPtr quietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
 
-// Installs the headless window system for one drawing and brings back the previous one.
-class HeadlessScope {
-public:
-    HeadlessScope() : previous(setWindowSystem(&windows)) {}
-    ~HeadlessScope() { setWindowSystem(previous); }
-    HeadlessScope(const HeadlessScope&) = delete;
-    HeadlessScope& operator=(const HeadlessScope&) = delete;
-
-private:
-    CHeadlessWindowSystem windows;
-    CWindowSystem* previous;
-};
-
 } // namespace
 
 std::unique_ptr<CBitmap> drawHeadless(const std::vector<char>& chunk, std::string& error) {
-    HeadlessScope headless;
+    CHeadlessWindowScope headless; // for this one drawing
     installProductEditor();
     std::unique_ptr<AudioEffect> effect(createEffectInstance(&quietHost));
     auto* plug = dynamic_cast<Plug*>(effect.get());

@@ -2,7 +2,7 @@
 // The product editor drawn without a display for a given effect state: an effect of this
 // executable's own (its own copy of the editor code and resources), given the state the module
 // reported, opened into the headless window system. What the module's window shows must be the
-// same picture.
+// same picture (the Windows and Linux view hosts compare them).
 #include "platform/vstgui/cbitmap.h"
 
 #include <memory>
