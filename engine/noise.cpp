@@ -8,6 +8,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The wide path: AVX2 code built alongside and chosen when the module loads on a processor that runs
+// it, so the module itself still asks for no more than SSE2. Not on Windows, where GCC cannot keep
+// the stack aligned for the 32-byte registers it may spill.
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#define TALLOWMERE_WIDE_NOISE 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -76,12 +83,12 @@ constexpr int kTrials = 32;
 // bit t of accepted is set for a trial inside the unit disc (r < 1). r is never 0: x = 0 would
 // need 2s/(2^31 - 1) within a rounding of 1, and for a whole s it is at least 1/(2^31 - 1) away.
 struct Batch {
-    alignas(16) double x[kTrials];
-    alignas(16) double y[kTrials];
-    alignas(16) double r[kTrials];
-    alignas(16) int64_t ends[kTrials];
-    alignas(16) double a[kTrials]; // f*x and f*y, f = sqrt(-2 ln(r)/r)
-    alignas(16) double b[kTrials];
+    alignas(32) double x[kTrials];
+    alignas(32) double y[kTrials];
+    alignas(32) double r[kTrials];
+    alignas(32) int64_t ends[kTrials];
+    alignas(32) double a[kTrials]; // f*x and f*y, f = sqrt(-2 ln(r)/r)
+    alignas(32) double b[kTrials];
     uint32_t accepted;
 };
 
@@ -194,12 +201,111 @@ private:
     }
 }
 
+#if defined(TALLOWMERE_WIDE_NOISE)
+
+// Checked once, when the module loads (the processor and whether the system keeps its registers).
+const bool kWideVectors = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// 16807^8 mod (2^31 - 1): eight steps at once.
+constexpr int64_t kEightSteps = kFourSteps * kFourSteps % kModulus;
+
+// TrialStream with four chains each eight steps apart: the same states, so the same bits.
+class WideTrialStream {
+public:
+    [[gnu::target("avx2")]] explicit WideTrialStream(int32_t s) {
+        int32_t states[8];
+        for (int i = 0; i < 8; ++i)
+            states[i] = s = advanceInRange(s);
+        x_ = _mm256_set_epi64x(states[6], states[4], states[2], states[0]);
+        y_ = _mm256_set_epi64x(states[7], states[5], states[3], states[1]);
+    }
+
+    [[gnu::target("avx2")]] void next(Batch& batch) {
+        uint32_t accepted = 0;
+        for (int t = 0; t < kTrials; t += 4) {
+            const __m256d x = uniform(x_), y = uniform(y_);
+            _mm256_store_pd(batch.x + t, x);
+            _mm256_store_pd(batch.y + t, y);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(batch.ends + t), y_);
+            const __m256d r = _mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y));
+            _mm256_store_pd(batch.r + t, r);
+            accepted |= static_cast<uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(r, _mm256_set1_pd(1.0), _CMP_LT_OQ)))
+                        << t;
+            x_ = advanceEight(x_);
+            y_ = advanceEight(y_);
+        }
+        batch.accepted = accepted;
+    }
+
+private:
+    [[gnu::target("avx2")]] static __m256i advanceEight(__m256i v) {
+        const __m256i steps = _mm256_set1_epi64x(kEightSteps), modulus = _mm256_set1_epi64x(kModulus);
+        const __m256i p = _mm256_mul_epu32(v, steps);
+        const __m256i f = _mm256_add_epi64(_mm256_and_si256(p, modulus), _mm256_srli_epi64(p, 31));
+        return _mm256_add_epi64(_mm256_and_si256(f, modulus), _mm256_srli_epi64(f, 31));
+    }
+
+    [[gnu::target("avx2")]] static __m256d uniform(__m256i v) {
+        const __m256i low = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+        const __m256d s = _mm256_cvtepi32_pd(_mm256_castsi256_si128(low));
+        return _mm256_sub_pd(_mm256_mul_pd(s, _mm256_set1_pd(2.0 * kScale)), _mm256_set1_pd(1.0));
+    }
+
+    __m256i x_, y_;
+};
+
+// transformCoarse eight trials at once: the same operations on every lane, so the same bits.
+[[gnu::target("avx2")]] void transformCoarseWide(Batch& batch) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    for (int t = 0; t < kTrials; t += 8) {
+        const __m256d r0 = _mm256_load_pd(batch.r + t), r1 = _mm256_load_pd(batch.r + t + 4);
+        const __m256 rf = _mm256_set_m128(_mm256_cvtpd_ps(r1), _mm256_cvtpd_ps(r0));
+        const __m256 belowOne =
+            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(r1, one)), _mm256_cvtpd_ps(_mm256_sub_pd(r0, one)));
+        const __m256i bits = _mm256_castps_si256(rf);
+        __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+        __m256i m =
+            _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000));
+        const __m256i high =
+            _mm256_castps_si256(_mm256_cmp_ps(_mm256_castsi256_ps(m), _mm256_set1_ps(1.41421356f), _CMP_GT_OQ));
+        m = _mm256_sub_epi32(m, _mm256_and_si256(high, _mm256_set1_epi32(0x00800000)));
+        e = _mm256_sub_epi32(e, high);
+        const __m256 upperOctave = _mm256_castsi256_ps(_mm256_cmpeq_epi32(e, _mm256_setzero_si256()));
+        const __m256 mMinusOne =
+            _mm256_or_ps(_mm256_and_ps(upperOctave, belowOne),
+                         _mm256_andnot_ps(upperOctave, _mm256_sub_ps(_mm256_castsi256_ps(m), _mm256_set1_ps(1.0f))));
+        const __m256 mPlusOne = _mm256_add_ps(mMinusOne, _mm256_set1_ps(2.0f));
+        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(mPlusOne, rf));
+        const __m256 s = _mm256_mul_ps(_mm256_mul_ps(mMinusOne, rf), inverse);
+        const __m256 z = _mm256_mul_ps(s, s);
+        __m256 series = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f / 9.0f), z), _mm256_set1_ps(2.0f / 7.0f));
+        series = _mm256_add_ps(_mm256_mul_ps(series, z), _mm256_set1_ps(2.0f / 5.0f));
+        series = _mm256_add_ps(_mm256_mul_ps(series, z), _mm256_set1_ps(2.0f / 3.0f));
+        series = _mm256_add_ps(_mm256_mul_ps(series, z), _mm256_set1_ps(2.0f));
+        const __m256 logR =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(0.693147181f)), _mm256_mul_ps(s, series));
+        const __m256 q = _mm256_mul_ps(_mm256_mul_ps(logR, _mm256_set1_ps(-2.0f)), _mm256_mul_ps(mPlusOne, inverse));
+        const __m256 f = _mm256_sqrt_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), q));
+        const __m256d f0 = _mm256_cvtps_pd(_mm256_castps256_ps128(f)),
+                      f1 = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
+        _mm256_store_pd(batch.a + t, _mm256_mul_pd(f0, _mm256_load_pd(batch.x + t)));
+        _mm256_store_pd(batch.b + t, _mm256_mul_pd(f0, _mm256_load_pd(batch.y + t)));
+        _mm256_store_pd(batch.a + t + 4, _mm256_mul_pd(f1, _mm256_load_pd(batch.x + t + 4)));
+        _mm256_store_pd(batch.b + t + 4, _mm256_mul_pd(f1, _mm256_load_pd(batch.y + t + 4)));
+    }
+}
+
+#endif
+
 // count (at least 1) values from the in-range state s; returns the state after them. Rejected
 // trials after the last value used are drawn again by the next call, which rejects them again:
 // the state moves on only to the end of that value's trial.
-template <bool kCoarse>
+template <class Stream, void (*kTransform)(Batch&)>
 int32_t drawValues(double* out1, double* out2, int count, int32_t s) {
-    TrialStream stream(s);
+    Stream stream(s);
     Batch batch;
     int done = 0;
     for (;;) {
@@ -207,10 +313,7 @@ int32_t drawValues(double* out1, double* out2, int count, int32_t s) {
         uint32_t accepted = batch.accepted;
         if (accepted == 0)
             continue;
-        if constexpr (kCoarse)
-            transformCoarse(batch);
-        else
-            transformExact(batch);
+        kTransform(batch);
         if (count - done > kTrials) {
             // Every trial's values go to the next free place, and only an accepted one moves it
             // on: no branch on the acceptance. More values follow, so the state is not needed.
@@ -232,9 +335,21 @@ int32_t drawValues(double* out1, double* out2, int count, int32_t s) {
     }
 }
 
+int32_t drawValues(double* out1, double* out2, int count, int32_t s, NoisePrecision precision, NoiseVectors vectors) {
+    const bool coarse = precision == NoisePrecision::kCoarse;
+#if defined(TALLOWMERE_WIDE_NOISE)
+    if (vectors == NoiseVectors::kWidest && kWideVectors)
+        return coarse ? drawValues<WideTrialStream, transformCoarseWide>(out1, out2, count, s)
+                      : drawValues<WideTrialStream, transformExact>(out1, out2, count, s);
+#endif
+    return coarse ? drawValues<TrialStream, transformCoarse>(out1, out2, count, s)
+                  : drawValues<TrialStream, transformExact>(out1, out2, count, s);
+}
+
 } // namespace
 
-void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state, NoisePrecision precision) {
+void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state, NoisePrecision precision,
+                      NoiseVectors vectors) {
     // A state the generator cannot reach itself (set from outside) takes the plain form, which
     // copes with any value, until it is in range.
     int done = 0;
@@ -247,15 +362,12 @@ void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state, Noi
     if (done == count)
         return;
     const int32_t s = *state ^ kMask;
-    const int32_t end = precision == NoisePrecision::kCoarse
-                            ? drawValues<true>(out1 + done, out2 + done, count - done, s)
-                            : drawValues<false>(out1 + done, out2 + done, count - done, s);
-    *state = end ^ kMask;
+    *state = drawValues(out1 + done, out2 + done, count - done, s, precision, vectors) ^ kMask;
 }
 
 #else
 
-void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state, NoisePrecision) {
+void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state, NoisePrecision, NoiseVectors) {
     for (int i = 0; i < count; ++i)
         makeNoiseSample(&out1[i], &out2[i], state);
 }

@@ -24,10 +24,14 @@ inline NoisePrecision noisePrecisionFor(double level) {
     return size * kCoarseNoiseError <= 1e-12 ? NoisePrecision::kCoarse : NoisePrecision::kExact;
 }
 
+// The vector registers makeNoiseSamples may use: the widest the processor runs (AVX2 where it has
+// it), or SSE2 only. Both give the same values.
+enum class NoiseVectors { kWidest, kSse2 };
+
 // count pairs at once: the values of count calls of makeNoiseSample (to the precision asked for),
 // the same state afterwards.
 void makeNoiseSamples(double* out1, double* out2, int count, int32_t* state,
-                      NoisePrecision precision = NoisePrecision::kExact);
+                      NoisePrecision precision = NoisePrecision::kExact, NoiseVectors vectors = NoiseVectors::kWidest);
 
 // One uniform value in (0, 1) from the same generator.
 double uniformStep(int32_t* state);

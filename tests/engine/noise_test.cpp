@@ -123,7 +123,8 @@ TEST(Noise, BlocksGiveThePairSequenceAndState) {
 
 // Each level picks its precision, and over millions of draws in blocks of every size the values
 // stay within what that precision promises of the plain arithmetic, scaled by the level within
-// 1e-12, while the state after every block is the plain generator's, bit for bit.
+// 1e-12, while the state after every block is the plain generator's, bit for bit. The widest
+// vectors the processor runs and SSE2 alone give the same bits.
 TEST(Noise, EachLevelDrawsWithinItsBoundAndKeepsTheState) {
     struct Case {
         double db; // the engine's level is 0.25 * 10^(dB/20)
@@ -142,19 +143,23 @@ TEST(Noise, EachLevelDrawsWithinItsBoundAndKeepsTheState) {
         ASSERT_EQ(precision, c.expected) << c.db;
         EXPECT_EQ(noisePrecisionFor(-level), precision) << c.db;
         ReferenceNoise ref;
-        int32_t state = 0;
-        std::vector<double> a(600), b(600);
+        int32_t state = 0, narrowState = 0;
+        std::vector<double> a(600), b(600), narrowA(600), narrowB(600);
         double worst = 0.0;
         for (int done = 0, round = 0; done < c.pairs; ++round) {
             const int count = std::min((round * 97) % 600 + (round % 3 == 0 ? 0 : 1), c.pairs - done);
             makeNoiseSamples(a.data(), b.data(), count, &state, precision);
+            makeNoiseSamples(narrowA.data(), narrowB.data(), count, &narrowState, precision, NoiseVectors::kSse2);
             for (int i = 0; i < count; ++i) {
+                const auto at = static_cast<size_t>(i);
                 double x, y;
                 ref.pair(x, y);
-                worst = std::max(
-                    {worst, std::fabs(a[static_cast<size_t>(i)] - x), std::fabs(b[static_cast<size_t>(i)] - y)});
+                worst = std::max({worst, std::fabs(a[at] - x), std::fabs(b[at] - y)});
+                ASSERT_EQ(a[at], narrowA[at]) << c.db << " dB, block " << round << ", pair " << i;
+                ASSERT_EQ(b[at], narrowB[at]) << c.db << " dB, block " << round << ", pair " << i;
             }
             ASSERT_EQ(state, static_cast<int32_t>(ref.stored)) << c.db << " dB, block " << round;
+            ASSERT_EQ(narrowState, state) << c.db << " dB, block " << round;
             done += count;
         }
         EXPECT_LE(worst * level, 1e-12) << c.db;
