@@ -142,6 +142,22 @@ TEST(Pages, APageIsShownExactlyWhileItsValueIsItsNumber) {
     first->forget();
 }
 
+TEST(Pages, APageWithoutABitmapShowsWhatLiesUnderItBetweenItsControls) {
+    kittest::HeadlessScope windows;
+    auto* frame = new CFrame(CRect(0, 0, 100, 100), edtest::fakeParentWindow(), nullptr);
+    frame->addView(new kittest::ProbeView(CRect(0, 0, 100, 100), kRedCColor));
+    auto* page = new nPage(CRect(10, 10, 90, 90), frame, nullptr, 0, kGUIModsTab);
+    page->addView(new kittest::ProbeView(CRect(0, 0, 20, 20), kBlueCColor));
+    frame->addView(page);
+    frame->invalid();
+    frame->idle();
+    const CBitmap& shown = kittest::headless(*frame).getShown();
+    EXPECT_EQ(kittest::pixel(shown, 15, 15), kittest::rgb(kBlueCColor));
+    EXPECT_EQ(kittest::pixel(shown, 50, 50), kittest::rgb(kRedCColor));
+    EXPECT_EQ(kittest::pixel(shown, 95, 95), kittest::rgb(kRedCColor));
+    frame->forget();
+}
+
 TEST(Pages, ThePageSelectSendsItsValueInsideAndTheOldValueOutside) {
     kittest::HeadlessScope windows;
     Recorder recorder;
