@@ -19,14 +19,18 @@ using fastmath::Int2;
 [[gnu::always_inline]] inline Int2 bitsOf(Double2 v) { return std::bit_cast<Int2>(v); }
 [[gnu::always_inline]] inline Double2 fromBits(Int2 v) { return std::bit_cast<Double2>(v); }
 
-// p[0] and p[1], from any alignment.
-[[gnu::always_inline]] inline Double2 load(const double* p) {
-    Double2 v;
+// p[0] and p[1] (or as many as a wider vector V holds), from any alignment.
+template <class V = Double2>
+[[gnu::always_inline]] inline V load(const double* p) {
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-[[gnu::always_inline]] inline void store(double* p, Double2 v) { std::memcpy(p, &v, sizeof v); }
+template <class V>
+[[gnu::always_inline]] inline void store(double* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 // {v[1], v[0]}.
 [[gnu::always_inline]] inline Double2 swapped(Double2 v) {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <numbers>
 #include <stdexcept>
@@ -254,7 +253,9 @@ namespace {
 
 using tallowmere::fastmath::Double2;
 using tallowmere::pairs::highLanes;
+using tallowmere::pairs::load;
 using tallowmere::pairs::lowLanes;
+using tallowmere::pairs::store;
 
 // Calls f(std::integral_constant<int, P>) for P = 0 .. N-1 in order.
 template <int N, class F>
@@ -271,18 +272,6 @@ using Lanes4Mask = long long __attribute__((vector_size(32)));
 
 template <class V>
 inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
-
-template <class V>
-[[gnu::always_inline]] inline V loadLanes(const double* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void storeLanes(double* p, const V& v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 template <class V>
 [[gnu::always_inline]] inline V splatLanes(double x) {
@@ -303,22 +292,22 @@ template <class V>
     int m = 0;
     for (; m + L <= count; m += L) {
         const double* const x = in + m;
-        V w0 = splatLanes<V>(centre) * loadLanes<V>(x), w1 = splatLanes<V>(0.0);
-        V h0 = splatLanes<V>(outer) * loadLanes<V>(x - 16), h1 = w1;
+        V w0 = splatLanes<V>(centre) * load<V>(x), w1 = splatLanes<V>(0.0);
+        V h0 = splatLanes<V>(outer) * load<V>(x - 16), h1 = w1;
         forEachIndex<16>([&](auto p) __attribute__((always_inline)) {
             constexpr int P = decltype(p)::value;
-            const V upper = loadLanes<V>(x + 1 + P);
-            (P % 2 == 0 ? w0 : w1) += splatLanes<V>(w[P][0]) * (loadLanes<V>(x - 1 - P) + upper);
-            (P % 2 == 0 ? h0 : h1) += splatLanes<V>(h[P][0]) * (loadLanes<V>(x - P) + upper);
+            const V upper = load<V>(x + 1 + P);
+            (P % 2 == 0 ? w0 : w1) += splatLanes<V>(w[P][0]) * (load<V>(x - 1 - P) + upper);
+            (P % 2 == 0 ? h0 : h1) += splatLanes<V>(h[P][0]) * (load<V>(x - P) + upper);
         });
         const V whole = w0 + w1, half = h0 + h1;
         // Whole and half of each input in turn.
         if constexpr (L == 2) {
-            storeLanes(out + 2 * m, lowLanes(whole, half));
-            storeLanes(out + 2 * m + 2, highLanes(whole, half));
+            store(out + 2 * m, lowLanes(whole, half));
+            store(out + 2 * m + 2, highLanes(whole, half));
         } else {
-            storeLanes(out + 2 * m, __builtin_shuffle(whole, half, Lanes4Mask{0, 4, 1, 5}));
-            storeLanes(out + 2 * m + 4, __builtin_shuffle(whole, half, Lanes4Mask{2, 6, 3, 7}));
+            store(out + 2 * m, __builtin_shuffle(whole, half, Lanes4Mask{0, 4, 1, 5}));
+            store(out + 2 * m + 4, __builtin_shuffle(whole, half, Lanes4Mask{2, 6, 3, 7}));
         }
     }
     return m;
@@ -337,7 +326,7 @@ template <class V>
     for (; m + L <= produced; m += L) {
         const auto at = [&](auto offset) __attribute__((always_inline)) {
             constexpr int J = kSplitShift + decltype(offset)::value;
-            return J % 2 == 0 ? loadLanes<V>(evens + J / 2 + m) : loadLanes<V>(odds + J / 2 + m);
+            return J % 2 == 0 ? load<V>(evens + J / 2 + m) : load<V>(odds + J / 2 + m);
         };
         V a0 = splatLanes<V>(centre) * at(std::integral_constant<int, 0>{});
         V a1 = splatLanes<V>(outer) * at(std::integral_constant<int, -33>{}), a2 = splatLanes<V>(0.0), a3 = a2;
@@ -347,7 +336,7 @@ template <class V>
             a += splatLanes<V>(d[P][0]) *
                  (at(std::integral_constant<int, -1 - P>{}) + at(std::integral_constant<int, 1 + P>{}));
         });
-        storeLanes(out + m, (a0 + a1) + (a2 + a3));
+        store(out + m, (a0 + a1) + (a2 + a3));
     }
     return m;
 }
@@ -417,9 +406,9 @@ void Resampler::halveEngineShapes(int start, int produced) {
     double* const odds = evens + splitInput_.size() / 2;
     const double* const from = inputBuf_.data() + start - kSplitShift;
     for (int k = 0; k < pairsNeeded; k += 2) {
-        const Double2 a = tallowmere::pairs::load(from + 2 * k), b = tallowmere::pairs::load(from + 2 * k + 2);
-        tallowmere::pairs::store(evens + k, lowLanes(a, b));
-        tallowmere::pairs::store(odds + k, highLanes(a, b));
+        const Double2 a = load(from + 2 * k), b = load(from + 2 * k + 2);
+        store(evens + k, lowLanes(a, b));
+        store(odds + k, highLanes(a, b));
     }
     const Double2* const d = downWhole_.pairTaps.data();
     const double centre = downWhole_.singles[0].tap[0], outer = downWhole_.singles[1].tap[0];
