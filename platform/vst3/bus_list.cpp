@@ -18,22 +18,15 @@ const Bus* BusList::at(int32 index) const {
 }
 
 void BusList::addAudio(const char* name, SpeakerArrangement arrangement, BusType type, int32 flags) {
-    Bus bus;
-    bus.name = name;
-    bus.type = type;
-    bus.flags = flags;
-    bus.arrangement = arrangement;
-    bus.channelCount = SpeakerArr::getChannelCount(arrangement);
-    buses.push_back(bus);
+    buses.push_back({.name = name,
+                     .type = type,
+                     .flags = flags,
+                     .arrangement = arrangement,
+                     .channelCount = SpeakerArr::getChannelCount(arrangement)});
 }
 
 void BusList::addEvent(const char* name, int32 channelCount, BusType type, int32 flags) {
-    Bus bus;
-    bus.name = name;
-    bus.type = type;
-    bus.flags = flags;
-    bus.channelCount = channelCount;
-    buses.push_back(bus);
+    buses.push_back({.name = name, .type = type, .flags = flags, .channelCount = channelCount});
 }
 
 bool BusList::setArrangement(int32 index, SpeakerArrangement arrangement) {

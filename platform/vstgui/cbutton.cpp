@@ -52,9 +52,7 @@ CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t 
     : CPictureButton(size, listener, tag, size.height(), background, offset) {}
 
 CMouseEventResult CKickButton::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (const CMouseEventResult start = openDragEdit(buttons, false); start != kMouseEventHandled)
-        return start;
-    return onMouseMoved(where, buttons);
+    return openDragEditAt(where, buttons, false);
 }
 
 CMouseEventResult CKickButton::onMouseMoved(const CPoint& where, CButtonState buttons) {
@@ -88,11 +86,9 @@ CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_
     : CPictureButton(size, listener, tag, size.height(), background, offset) {}
 
 CMouseEventResult CMovieButton::onMouseDown(const CPoint& where, CButtonState buttons) {
-    const float entry = value; // as it was before the gesture opened
-    if (const CMouseEventResult start = openDragEdit(buttons, false); start != kMouseEventHandled)
-        return start;
-    entryState = entry;
-    return onMouseMoved(where, buttons);
+    if (buttons & kLButton)
+        entryState = value; // as it was before the gesture opened
+    return openDragEditAt(where, buttons, false);
 }
 
 CMouseEventResult CMovieButton::onMouseMoved(const CPoint& where, CButtonState buttons) {

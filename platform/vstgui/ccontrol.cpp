@@ -95,6 +95,11 @@ CMouseEventResult CControl::openDragEdit(CButtonState buttons, bool resettable) 
     return kMouseEventHandled;
 }
 
+CMouseEventResult CControl::openDragEditAt(const CPoint& where, CButtonState buttons, bool resettable) {
+    const CMouseEventResult start = openDragEdit(buttons, resettable);
+    return start == kMouseEventHandled ? onMouseMoved(where, buttons) : start;
+}
+
 CMouseEventResult CControl::closeDragEdit() {
     endEdit();
     return kMouseEventHandled;

@@ -83,6 +83,8 @@ protected:
     // takes the reset click (checkDefaultValue), which closes the gesture again at once.
     // kMouseEventHandled when the drag goes on; otherwise the answer for onMouseDown to give.
     CMouseEventResult openDragEdit(CButtonState buttons, bool resettable = true);
+    // openDragEdit, and when the drag goes on the press taken as its first move (onMouseMoved).
+    CMouseEventResult openDragEditAt(const CPoint& where, CButtonState buttons, bool resettable = true);
     // The end of that drag, for onMouseUp: closes the gesture.
     CMouseEventResult closeDragEdit();
     // Tells the listener when this step changed the value (before: the value it started from).

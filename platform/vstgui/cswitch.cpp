@@ -26,9 +26,7 @@ void CSwitchBase::draw(CDrawContext* context) {
 }
 
 CMouseEventResult CSwitchBase::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (const CMouseEventResult start = openDragEdit(buttons); start != kMouseEventHandled)
-        return start;
-    return onMouseMoved(where, buttons);
+    return openDragEditAt(where, buttons);
 }
 
 CMouseEventResult CSwitchBase::onMouseMoved(const CPoint& where, CButtonState buttons) {
@@ -104,9 +102,7 @@ void CRockerSwitch::draw(CDrawContext* context) {
 }
 
 CMouseEventResult CRockerSwitch::onMouseDown(const CPoint& where, CButtonState buttons) {
-    if (const CMouseEventResult start = openDragEdit(buttons, false); start != kMouseEventHandled)
-        return start;
-    return onMouseMoved(where, buttons);
+    return openDragEditAt(where, buttons, false);
 }
 
 CMouseEventResult CRockerSwitch::onMouseMoved(const CPoint& where, CButtonState buttons) {

@@ -52,8 +52,8 @@ void TestPlug::updateEngine(bool force) {
     }
 }
 
-void TestPlug::processFloat(float** inputs, float** outputs, VstInt32 frames) {
-    ++floatBlocks;
+template <class Sample>
+void TestPlug::passThrough(Sample** inputs, Sample** outputs, VstInt32 frames) {
     if (!tallowmere::onAudioThread())
         ++unmarkedBlocks;
     for (VstInt32 c = 0; c < 2; ++c)
@@ -61,11 +61,12 @@ void TestPlug::processFloat(float** inputs, float** outputs, VstInt32 frames) {
             outputs[c][s] = inputs[c][s];
 }
 
+void TestPlug::processFloat(float** inputs, float** outputs, VstInt32 frames) {
+    ++floatBlocks;
+    passThrough(inputs, outputs, frames);
+}
+
 void TestPlug::processDouble(double** inputs, double** outputs, VstInt32 frames) {
     ++doubleBlocks;
-    if (!tallowmere::onAudioThread())
-        ++unmarkedBlocks;
-    for (VstInt32 c = 0; c < 2; ++c)
-        for (VstInt32 s = 0; s < frames; ++s)
-            outputs[c][s] = inputs[c][s];
+    passThrough(inputs, outputs, frames);
 }

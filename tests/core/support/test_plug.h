@@ -64,6 +64,10 @@ protected:
     void timerTick() override { ++ticks; }
 
 private:
+    // Main inputs to outputs unchanged, counting a block whose thread is not marked.
+    template <class Sample>
+    void passThrough(Sample** inputs, Sample** outputs, VstInt32 frames);
+
     RecordingEditor* editorRecorder = nullptr;
     bool isRegistered;
     // Written only inside updates: the update lock makes this plain field safe.
