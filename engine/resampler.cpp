@@ -268,7 +268,6 @@ template <int N, class F>
 
 // The kernels below on a vector of L doubles: L neighbouring outputs at once, each in its own lane
 // with the same operations in the same order whatever L is, so every width gives the same bits.
-using Lanes4Mask = long long __attribute__((vector_size(32)));
 
 template <class V>
 inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
@@ -306,8 +305,8 @@ template <class V>
             store(out + 2 * m, lowLanes(whole, half));
             store(out + 2 * m + 2, highLanes(whole, half));
         } else {
-            store(out + 2 * m, __builtin_shuffle(whole, half, Lanes4Mask{0, 4, 1, 5}));
-            store(out + 2 * m + 4, __builtin_shuffle(whole, half, Lanes4Mask{2, 6, 3, 7}));
+            store(out + 2 * m, __builtin_shufflevector(whole, half, 0, 4, 1, 5));
+            store(out + 2 * m + 4, __builtin_shufflevector(whole, half, 2, 6, 3, 7));
         }
     }
     return m;
