@@ -142,17 +142,22 @@ function(tallowmere_tests name)
     endif()
 endfunction()
 
-# tallowmere_module_tests(<folder-name> MODULE <module target> DEFINE <macro> DEPS <targets...>)
+# tallowmere_module_tests(<folder-name> MODULE <module target> DEFINE <macro> DEPS <targets...>
+#                         [SOURCES <files...>] [DEFINITIONS <definitions...>])
 # tallowmere_tests() for a suite that loads a built plug-in module as a host does: the suite is
-# built after the module and finds its bundle folder in the string macro <macro>.
+# built after the module and finds its bundle folder in the string macro <macro>. Builds without
+# tests make no suite: callers check for the target tests_<folder-name>.
 function(tallowmere_module_tests name)
-    cmake_parse_arguments(ARG "" "MODULE;DEFINE" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "MODULE;DEFINE" "DEPS;SOURCES;DEFINITIONS" ${ARGN})
     get_target_property(bundle ${ARG_MODULE} TALLOWMERE_BUNDLE)
     tallowmere_tests(${name} DEPS ${ARG_DEPS})
     if(NOT TARGET tests_${name}) # builds without tests (the fuzzers')
         return()
     endif()
-    target_compile_definitions(tests_${name} PRIVATE ${ARG_DEFINE}="${bundle}")
+    if(ARG_SOURCES)
+        target_sources(tests_${name} PRIVATE ${ARG_SOURCES})
+    endif()
+    target_compile_definitions(tests_${name} PRIVATE ${ARG_DEFINE}="${bundle}" ${ARG_DEFINITIONS})
     add_dependencies(tests_${name} ${ARG_MODULE})
 endfunction()
 
