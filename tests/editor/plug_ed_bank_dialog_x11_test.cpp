@@ -10,6 +10,7 @@
 #include "editor/plug_ed.h"
 #include "editor_framework/cg_frame.h"
 #include "platform/os/files.h"
+#include "platform/vstgui/x11/desktop_file_dialog.h"
 #include "platform/vstgui/x11/x11_window_system.h"
 #include "tests/core/support/recording_host.h"
 #include "tests/support/x11_host_window.h"
@@ -23,15 +24,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -54,35 +52,16 @@ bool onPath(const char* program) {
     return false;
 }
 
-// Runs a program (through PATH) to its end; its exit status, and its standard output in `output`.
+// Runs a program (through PATH) to its end; its exit status (-1 when it could not run), and its
+// standard output in `output`.
 int run(const std::vector<std::string>& arguments, std::string* output = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    std::string collected;
+    int status = -1;
+    if (!x11dialog::runProgram(arguments, collected, status))
         return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0 && output)
-            output->append(buffer, static_cast<std::size_t>(n));
-        if (n < 0 && errno != EINTR)
-            break;
-    }
-    close(fds[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (output)
+        *output += collected;
+    return status;
 }
 
 // Ends the choosers this test process started, so that a chooser that cannot be driven fails the

@@ -25,8 +25,8 @@ std::string startFolderOf(const CFileSelectRequest& request) {
     return start;
 }
 
-// Runs argv[0] (found through PATH) and collects its standard output. Answers false when it
-// cannot be started; status is its exit status otherwise (-1 when it did not exit normally).
+} // namespace
+
 bool runProgram(const std::vector<std::string>& arguments, std::string& output, int& status) {
     std::vector<char*> argv;
     for (const std::string& a : arguments)
@@ -65,8 +65,6 @@ bool runProgram(const std::vector<std::string>& arguments, std::string& output, 
     status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return true;
 }
-
-} // namespace
 
 std::string expandHome(const std::string& path) {
     if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/'))

@@ -16,6 +16,11 @@ std::vector<std::string> kdialogArguments(const CFileSelectRequest& request);
 // "~" and "~/..." with the home folder; other paths as they are.
 std::string expandHome(const std::string& path);
 
+// Runs arguments[0] (found through PATH, standard input and errors on /dev/null) to its end and
+// collects its standard output (up to 64 KiB). False when it cannot be started; `status` is its
+// exit status otherwise (-1 when it did not exit normally).
+bool runProgram(const std::vector<std::string>& arguments, std::string& output, int& status);
+
 // The chosen path; false when the user cancelled or no chooser is installed.
 bool runDesktopFileDialog(const CFileSelectRequest& request, std::string& path);
 
