@@ -85,22 +85,30 @@ void VST3Wrap::idleProc(void* context) { static_cast<VST3Wrap*>(context)->applyP
 
 // ---- Calls into the host, on its UI thread ----
 
-VST3Wrap::UiCall::UiCall(VST3Wrap& wrap) : wrap(wrap), counted(wrap.onUiThread() && !onAudioThread()) {
+VST3Wrap::UiCall::UiCall(VST3Wrap& wrap, Kind kind) : wrap(wrap), counted(wrap.onUiThread() && !onAudioThread()) {
+    if (!counted)
+        return;
+    // Without a run loop a host's reading call is our next chance to deliver: before it reads,
+    // so it already sees what we tell it.
+    if (kind == kReads && !wrap.deliveryTimer.isRunning())
+        wrap.deliverPending();
     // A program chosen in a block is in place before the host's call reads anything.
-    if (counted && ++wrap.uiCallDepth == 1)
+    if (++wrap.uiCallDepth == 1)
         wrap.applyPendingProgram();
 }
 
 VST3Wrap::UiCall::~UiCall() {
-    if (counted && --wrap.uiCallDepth == 0)
-        wrap.deliverPending();
+    if (counted)
+        --wrap.uiCallDepth;
 }
+
+bool VST3Wrap::mayCallHostNow() const { return onUiThread() && uiCallDepth == 0 && !delivering && !onAudioThread(); }
 
 tresult VST3Wrap::restartComponent(int32 flags) {
     if (!componentHandler())
         return kResultFalse;
     pendingRestart.fetch_or(flags);
-    if (onUiThread() && uiCallDepth == 0 && !onAudioThread())
+    if (mayCallHostNow())
         deliverPending();
     return kResultOk;
 }
@@ -114,7 +122,7 @@ void VST3Wrap::sendEdit(PendingEdit edit) {
         pendingEdits.push_back(edit);
         editsWaiting = true;
     }
-    if (onUiThread() && uiCallDepth == 0)
+    if (mayCallHostNow())
         deliverPending();
 }
 
@@ -130,12 +138,14 @@ void VST3Wrap::applyPendingProgram() {
 }
 
 void VST3Wrap::deliverPending() {
+    if (!mayCallHostNow())
+        return;
     if (pendingProgram.load() < 0 && !editsWaiting.load() && pendingRestart.load() == 0)
         return;
-    // Calls the host makes back into us from here are inside this delivery, not new ones.
-    ++uiCallDepth;
+    delivering = true;
     applyPendingProgram();
-    // The host may answer with calls that queue more; a few rounds take those too.
+    // The host may answer with calls into us that queue more; a few rounds take those too, each
+    // after the host's call has returned.
     for (int round = 0; round < 4; ++round) {
         std::vector<PendingEdit> edits;
         if (editsWaiting.exchange(false)) {
@@ -161,7 +171,28 @@ void VST3Wrap::deliverPending() {
         if (flags != 0)
             SingleComponentEffect::restartComponent(flags);
     }
-    --uiCallDepth;
+    delivering = false;
+}
+
+bool VST3Wrap::offerRunLoop(FUnknown* source) {
+    if (deliveryTimer.isRunning())
+        return true;
+    return deliveryTimer.start(source, kDeliveryPeriodMs, [this] { deliverPending(); });
+}
+
+void VST3Wrap::offerViewRunLoop(FUnknown* plugFrame) {
+    if (!deliveryTimer.isRunning() && offerRunLoop(plugFrame))
+        deliveryFromView = true;
+}
+
+void VST3Wrap::withdrawViewRunLoop() {
+    if (!deliveryFromView)
+        return;
+    // The plug frame's run loop may end with the view; what waits goes out with the host's next
+    // reading call, or on a run loop offered later.
+    deliveryTimer.stop();
+    deliveryFromView = false;
+    offerRunLoop(componentHandler().get());
 }
 
 // ---- Host requests from the effect ----
@@ -257,7 +288,9 @@ tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
         return kResultFalse;
     // Hosts initialize on their UI thread: the one thread on which we call them.
     uiThread = std::this_thread::get_id();
-    deliveryTimer.start(context, kDeliveryPeriodMs, [this] { deliverPending(); });
+    // Hosts offer their run loop through the context, or else through the component handler
+    // or the plug frame of a view (asked when those come).
+    offerRunLoop(context);
     rebuildAudioBuses(SpeakerArr::kStereo, "Stereo In", "Stereo Out", hasSideChain() ? SpeakerArr::kStereo : 0);
     midiInput = core->canDo("receiveVstMidiEvent") == 1;
     removeEventBuses();
@@ -269,6 +302,7 @@ tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
 tresult PLUGIN_API VST3Wrap::terminate() {
     sideChainActive = false;
     deliveryTimer.stop();
+    deliveryFromView = false;
     pendingRestart = 0;
     {
         std::lock_guard lock(editsMutex);
@@ -324,7 +358,7 @@ tresult PLUGIN_API VST3Wrap::setState(IBStream* state) {
 tresult PLUGIN_API VST3Wrap::getState(IBStream* state) {
     if (!state)
         return kInvalidArgument;
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     void* data = nullptr;
     const VstInt32 size = core->getChunk(&data, false);
     if (size <= 0 || !data)
@@ -395,7 +429,7 @@ tresult PLUGIN_API VST3Wrap::canProcessSampleSize(int32 symbolicSampleSize) {
 }
 
 uint32 PLUGIN_API VST3Wrap::getLatencySamples() {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     const VstInt32 delay = core->getAeffect()->initialDelay;
     return delay > 0 ? static_cast<uint32>(delay) : 0;
 }
@@ -603,7 +637,7 @@ ParamValue VST3Wrap::normalizedOfProgram(int32 program) const {
 }
 
 int32 PLUGIN_API VST3Wrap::getParameterCount() {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     return numParams + 1 + (midiInput ? 1 : 0);
 }
 
@@ -612,11 +646,13 @@ tresult PLUGIN_API VST3Wrap::setComponentHandler(IComponentHandler* handler) {
     if (uiThread.load() == std::thread::id())
         uiThread = std::this_thread::get_id();
     UiCall call(*this);
-    return SingleComponentEffect::setComponentHandler(handler);
+    const tresult result = SingleComponentEffect::setComponentHandler(handler);
+    offerRunLoop(handler);
+    return result;
 }
 
 tresult PLUGIN_API VST3Wrap::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     if (paramIndex >= 0 && paramIndex < numParams) {
         info = ParameterInfo{};
         info.id = static_cast<ParamID>(paramIndex);
@@ -663,7 +699,7 @@ tresult PLUGIN_API VST3Wrap::getParameterInfo(int32 paramIndex, ParameterInfo& i
 }
 
 tresult PLUGIN_API VST3Wrap::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     char text[kTextSize] = "";
     if (isPitchBend(id))
         std::snprintf(text, sizeof text, "%f", 2.0 * valueNormalized - 1.0);
@@ -678,7 +714,7 @@ tresult PLUGIN_API VST3Wrap::getParamStringByValue(ParamID id, ParamValue valueN
 }
 
 tresult PLUGIN_API VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     if (!isCoreParameter(id) && id != kProgramParamId && !isPitchBend(id))
         return kResultFalse;
     char text[kTextSize];
@@ -717,7 +753,7 @@ ParamValue PLUGIN_API VST3Wrap::plainParamToNormalized(ParamID id, ParamValue pl
 }
 
 ParamValue PLUGIN_API VST3Wrap::getParamNormalized(ParamID id) {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     if (id == kProgramParamId)
         return normalizedOfProgram(core->getProgram());
     if (isCoreParameter(id) || isPitchBend(id))
@@ -757,7 +793,7 @@ IPlugView* PLUGIN_API VST3Wrap::createView(FIDString) {
     AEffEditor* editor = core->getEditor();
     if (!editor)
         return nullptr;
-    return new (std::nothrow) VST3WrapEditorView(static_cast<IEditController*>(this), editor);
+    return new (std::nothrow) VST3WrapEditorView(static_cast<IEditController*>(this), editor, this);
 }
 
 // ---- IUnitInfo ----
@@ -771,7 +807,7 @@ tresult PLUGIN_API VST3Wrap::getUnitInfo(int32, UnitInfo& info) {
 }
 
 tresult PLUGIN_API VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info) {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     info.id = 0;
     widenText("Presets", info.name, kTextSize);
     info.programCount = core->getAeffect()->numPrograms;
@@ -779,7 +815,7 @@ tresult PLUGIN_API VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info) {
 }
 
 tresult PLUGIN_API VST3Wrap::getProgramName(ProgramListID, int32 programIndex, String128 name) {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::kReads);
     char text[kTextSize] = "";
     if (!core->getProgramNameIndexed(0, programIndex, text, sizeof text))
         return kResultFalse;

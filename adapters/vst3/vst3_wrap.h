@@ -14,10 +14,16 @@
 // thread that called initialize().
 //
 // Calls into the host. Every IComponentHandler call is made on the UI thread, never on a thread
-// of ours: within the UI-thread host call that caused it (at its end, so a state load gives one
-// restart), else from the host's run loop (Linux IRunLoop of the host context; Windows: a timer
-// of the UI thread), else within the host's next call on the UI thread. Requests of the effect
-// from other threads (its idle tick: latency changes; an editor thread: edits) wait for that.
+// of ours, and never from inside a call the host is making into us: hosts hold their own locks
+// around those calls, and a host that takes the same lock again in restartComponent or
+// performEdit waits for itself for good. What a host call queues (the one restart after a state
+// or program the host chose, latency changes, edits) goes out afterwards: from the host's run
+// loop (Linux IRunLoop, asked of the host context, the component handler and, while a view is
+// open, the plug frame; Windows: a timer of the UI thread), else, with a host that offers no
+// run loop, at the start of its next UI-thread call that only reads, before that call does its
+// own work. Requests of the effect from other threads (its idle tick: latency changes; an editor
+// thread: edits) wait the same way. Edits the user makes in our editor inside our own run-loop
+// and window callbacks (no host call under way) go to the host at once.
 //
 // What the host hears (the effect decides, see core/plug_base.h):
 // - Values the host set (setParamNormalized, setState, automation and 'prog' points in process)
@@ -155,14 +161,22 @@ public:
     // carried there (see above). kResultFalse without a component handler.
     Steinberg::tresult restartComponent(Steinberg::int32 flags) override;
 
+    // A host object that may offer a run loop for our deliveries (the open view's plug frame);
+    // used while no run loop of the host context or the component handler serves. UI thread.
+    void offerViewRunLoop(Steinberg::FUnknown* plugFrame);
+    // The view that offered its plug frame's run loop is closing. UI thread.
+    void withdrawViewRunLoop();
+
     // How often the host's run loop lets us deliver what waits for the UI thread.
     static constexpr int kDeliveryPeriodMs = 20;
 
 private:
-    // Marks a host call on the UI thread; the outermost one delivers what waits at its end.
+    // Marks a host call on the UI thread: nothing reaches the host while one is under way. A call
+    // that only reads first delivers what waits when the host offers no run loop.
     class UiCall {
     public:
-        explicit UiCall(VST3Wrap& wrap);
+        enum Kind { kChanges, kReads };
+        explicit UiCall(VST3Wrap& wrap, Kind kind = kChanges);
         ~UiCall();
         UiCall(const UiCall&) = delete;
         UiCall& operator=(const UiCall&) = delete;
@@ -178,10 +192,15 @@ private:
     };
 
     bool onUiThread() const { return uiThread.load() == std::this_thread::get_id(); }
+    // On the UI thread, with no host call under way and no delivery running.
+    bool mayCallHostNow() const;
     // Queues an edit of the effect's for the host; sends it now when that is allowed.
     void sendEdit(PendingEdit edit);
-    // On the UI thread: a program that came as a 'prog' point, then queued edits and restarts.
+    // When calling the host is allowed: a program that came as a 'prog' point, then queued edits
+    // and restarts.
     void deliverPending();
+    // Starts the delivery timer on the run loop `source` offers, unless one runs already.
+    bool offerRunLoop(Steinberg::FUnknown* source);
     // A program that came as a 'prog' point, applied off the audio thread as the host's change.
     void applyPendingProgram();
     static void idleProc(void* context);
@@ -219,7 +238,9 @@ private:
 
     // The host's UI thread (the one that initialized us) and what waits for it.
     std::atomic<std::thread::id> uiThread{};
-    int uiCallDepth = 0; // UI thread only
+    int uiCallDepth = 0;           // UI thread only
+    bool delivering = false;       // UI thread only
+    bool deliveryFromView = false; // the timer runs on the open view's plug frame; UI thread only
     std::atomic<Steinberg::int32> pendingRestart{0};
     std::mutex editsMutex;
     std::vector<PendingEdit> pendingEdits; // guarded by editsMutex

@@ -1,5 +1,6 @@
 #include "adapters/vst3/vst3_wrap_editor_view.h"
 
+#include "adapters/vst3/vst3_wrap.h"
 #include "adapters/vst3/x11_editor_connection.h"
 #include "editor_framework/ivst_frame_callback_interface.h"
 #include "platform/vst2/aeff_gui_editor.h"
@@ -18,9 +19,10 @@ ViewRect rectOf(AEffEditor* editor) {
 
 } // namespace
 
-VST3WrapEditorView::VST3WrapEditorView(FUnknown* controller, AEffEditor* editor)
+VST3WrapEditorView::VST3WrapEditorView(FUnknown* controller, AEffEditor* editor, VST3Wrap* wrap)
     : CPluginView(controller),
-      editor(editor) {
+      editor(editor),
+      wrap(wrap) {
     rect = rectOf(editor);
 }
 
@@ -75,11 +77,16 @@ tresult VST3WrapEditorView::attachedToParent() {
         removedFromParent();
         return kResultFalse;
     }
+    // Hosts that offer a run loop only to views: the adapter's deliveries ride on it meanwhile.
+    if (wrap)
+        wrap->offerViewRunLoop(getPlugFrame());
     followFrameSize();
     return kResultOk;
 }
 
 void VST3WrapEditorView::removedFromParent() {
+    if (wrap)
+        wrap->withdrawViewRunLoop();
     timer.stop();
     editor->close();
     // After the editor's window is gone: the connection may close with the last view.

@@ -24,6 +24,7 @@
 
 class AEffEditor;
 class CFrame;
+class VST3Wrap;
 
 namespace tallowmere::vst3 {
 class X11EditorConnection;
@@ -34,8 +35,9 @@ public:
     static constexpr int kTimerPeriodMs = 10;
 
     // controller: held for the view's life. editor: the effect's, not owned; the view takes its
-    // rectangle as the size it first tells the host.
-    VST3WrapEditorView(Steinberg::FUnknown* controller, AEffEditor* editor);
+    // rectangle as the size it first tells the host. wrap: the controller's adapter when it is
+    // one, offered the plug frame's run loop while the view is attached.
+    VST3WrapEditorView(Steinberg::FUnknown* controller, AEffEditor* editor, VST3Wrap* wrap = nullptr);
     // An attached view is removed first; the editor is never deleted here.
     ~VST3WrapEditorView() override;
 
@@ -70,6 +72,7 @@ private:
     void followFrameSize();
 
     AEffEditor* editor;
+    VST3Wrap* wrap;
     tallowmere::vst3::UiThreadTimer timer;
     std::shared_ptr<tallowmere::vst3::X11EditorConnection> x11; // Linux, while attached
 };

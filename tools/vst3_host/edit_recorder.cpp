@@ -1,9 +1,36 @@
 #include "tools/vst3_host/edit_recorder.h"
 
+#include "tools/vst3_host/host_call_scope.h"
+
+#include <atomic>
+#include <cstdio>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace tallowmere::vst3host {
+
+namespace {
+
+std::atomic<EditRecorder::ReentryReporter> reentryReporter{nullptr};
+
+const char* nameOf(EditRecorder::Call::Kind kind) {
+    switch (kind) {
+    case EditRecorder::Call::kBegin:
+        return "beginEdit";
+    case EditRecorder::Call::kPerform:
+        return "performEdit";
+    case EditRecorder::Call::kEnd:
+        return "endEdit";
+    case EditRecorder::Call::kRestart:
+        return "restartComponent";
+    }
+    return "?";
+}
+
+} // namespace
+
+void EditRecorder::setReentryReporter(ReentryReporter reporter) { reentryReporter = reporter; }
 
 tresult PLUGIN_API EditRecorder::queryInterface(const TUID iid, void** obj) {
     return tallowmere::vst3::queryInterfaces<IComponentHandler>(this, iid, obj);
@@ -11,7 +38,18 @@ tresult PLUGIN_API EditRecorder::queryInterface(const TUID iid, void** obj) {
 
 uint32 PLUGIN_API EditRecorder::release() { return tallowmere::vst3::releaseReference(this, refCount); }
 
-void EditRecorder::record(const Call& call) {
+void EditRecorder::record(const Call& made) {
+    Call call = made;
+    call.insideHostCall = HostCallScope::callbackWouldReenter();
+    if (call.insideHostCall) {
+        if (ReentryReporter report = reentryReporter.load()) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "%s (id %u, flags %d) came from inside a call of the host into the plug-in",
+                          nameOf(call.kind), static_cast<unsigned>(call.id), static_cast<int>(call.flags));
+            report(text);
+        }
+    }
     {
         std::lock_guard lock(mutex);
         log.push_back(call);
@@ -55,6 +93,14 @@ std::size_t EditRecorder::callsOffThread(std::thread::id ui) const {
     std::size_t n = 0;
     for (const Call& call : log)
         n += call.thread != ui ? 1 : 0;
+    return n;
+}
+
+std::size_t EditRecorder::callsInsideHostCalls() const {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const Call& call : log)
+        n += call.insideHostCall ? 1 : 0;
     return n;
 }
 

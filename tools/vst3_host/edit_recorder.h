@@ -2,7 +2,9 @@
 // A host's component handler that keeps everything the effect told it, in order and with the
 // thread it came on (hosts take these calls on their UI thread only), and answers the questions
 // a test host asks of it: whole gestures, how many began, the last value sent, restart requests.
-// Safe to call from any thread.
+// It also notes every call that came from inside a call the host is making into the effect
+// (see host_call_scope.h): a real host would wait there for its own lock. Test programs make such
+// a call fail the test (setReentryReporter). Safe to call from any thread.
 #include "platform/vst3/ref_count.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -23,6 +25,7 @@ public:
         Steinberg::Vst::ParamValue value = 0;
         Steinberg::int32 flags = 0; // restart requests only
         std::thread::id thread = std::this_thread::get_id();
+        bool insideHostCall = false; // made from inside a call of the host into the effect
     };
     using Edit = Call;
 
@@ -44,6 +47,13 @@ public:
     std::vector<Call> edits() const;
     // Calls that came on another thread than `ui`.
     std::size_t callsOffThread(std::thread::id ui) const;
+    // Calls that came from inside a call of the host into the effect.
+    std::size_t callsInsideHostCalls() const;
+
+    // Called with a description of every call that comes from inside a host call, in every
+    // recorder of the program (test programs fail the running test there); null: none.
+    using ReentryReporter = void (*)(const char* description);
+    static void setReentryReporter(ReentryReporter reporter);
     // Restart requests with all of `flags` (every one for 0).
     std::size_t restarts(Steinberg::int32 flags = 0) const;
     void clear();

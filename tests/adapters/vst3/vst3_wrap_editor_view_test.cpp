@@ -5,7 +5,9 @@
 #include "platform/vst2/aeff_gui_editor.h"
 #include "platform/vst3/host_application.h"
 #include "tests/adapters/vst3/support/fake_effect.h"
+#include "tests/adapters/vst3/support/recording_handler.h"
 #include "tests/adapters/vst3/support/run_loop_host.h"
+#include "tools/vst3_host/host_call_scope.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstplugview.h"
@@ -16,9 +18,16 @@
 #include <cstring>
 #include <string>
 
+#if SMTG_OS_LINUX && defined(TALLOWMERE_HAVE_X11)
+#include "tests/support/xvfb_server.h"
+
+#include <X11/Xlib.h>
+#endif
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using tallowmere::vst3::HostApplication;
+using tallowmere::vst3host::HostPtr;
 
 namespace {
 
@@ -30,9 +39,11 @@ public:
         rect.bottom = 200;
     }
     ~CountingEditor() override { *deleted = true; }
+    // Opens without a window of its own.
     bool open(void* parent) override {
         ++opens;
-        return AEffGUIEditor::open(parent);
+        AEffGUIEditor::open(parent);
+        return true;
     }
     int opens = 0;
 
@@ -160,6 +171,64 @@ TEST(VST3WrapEditorView, WithoutAnXServerTheViewRefusesAndLeavesTheRunLoopAsItWa
         view->setFrame(nullptr);
         instance.wrap->terminate();
     }
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+#endif
+
+#if SMTG_OS_LINUX && defined(TALLOWMERE_HAVE_X11)
+// A host that offers its run loop only to views (neither its context nor its component handler
+// answers for one): while a view is open what the effect queued for the host goes out on the plug
+// frame's run loop, never inside the host's call; once the view is gone, with the host's next
+// reading call.
+TEST(VST3WrapEditorView, WhileOpenThePlugFramesRunLoopCarriesWhatWaitsForTheHost) {
+    testsupport::XvfbServer server;
+    if (server.name.empty())
+        GTEST_SKIP() << "no Xvfb to open the view in";
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", server.name.c_str(), 1);
+    Display* x = XOpenDisplay(server.name.c_str());
+    ASSERT_NE(x, nullptr);
+    const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 320, 200, 0, 0, 0);
+    XMapWindow(x, parent);
+    XSync(x, False);
+    {
+        Instance instance;
+        IPtr<RecordingHandler> handler = owned(new RecordingHandler);
+        HostPtr<VST3Wrap> wrap = instance.wrap;
+        ASSERT_EQ(wrap->setComponentHandler(handler), kResultOk);
+        bool deleted = false;
+        new CountingEditor(instance.effect, &deleted);
+        HostPtr<IPlugView> view = owned(wrap->createView("editor"));
+        IPtr<RunLoopHost> loop = owned(new RunLoopHost);
+        BareFrame frame(loop->runLoop());
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), kNative), kResultOk);
+        const std::size_t viewTimers = 2; // the editor's idle and the X connection's pump
+        EXPECT_EQ(loop->timerCount(), viewTimers + 1);
+
+        ASSERT_EQ(wrap->setParamNormalized(VST3Wrap::kProgramParamId, 3.0 / 15), kResultOk);
+        EXPECT_TRUE(handler->calls().empty());
+        loop->fire();
+        EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
+
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_EQ(loop->timerCount(), 0u);
+        ASSERT_EQ(wrap->setParamNormalized(VST3Wrap::kProgramParamId, 4.0 / 15), kResultOk);
+        EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
+        EXPECT_DOUBLE_EQ(wrap.reads()->getParamNormalized(VST3Wrap::kProgramParamId), 4.0 / 15);
+        EXPECT_EQ(handler->restarts(kParamValuesChanged), 2u);
+        EXPECT_EQ(handler->callsInsideHostCalls(), 0u);
+        view->setFrame(nullptr);
+        view = nullptr;
+        wrap->setComponentHandler(nullptr);
+        wrap->terminate();
+    }
+    XDestroyWindow(x, parent);
+    XCloseDisplay(x);
     if (display)
         setenv("DISPLAY", saved.c_str(), 1);
     else

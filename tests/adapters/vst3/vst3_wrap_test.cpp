@@ -11,6 +11,7 @@
 #include "tests/adapters/vst3/support/fake_effect.h"
 #include "tests/adapters/vst3/support/recording_handler.h"
 #include "tests/adapters/vst3/support/run_loop_host.h"
+#include "tools/vst3_host/host_call_scope.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -19,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -30,6 +35,7 @@ using tallowmere::vst3::EventList;
 using tallowmere::vst3::HostApplication;
 using tallowmere::vst3::MemoryStream;
 using tallowmere::vst3::ParameterChanges;
+using tallowmere::vst3host::HostPtr;
 
 namespace {
 
@@ -55,11 +61,12 @@ protected:
             wrap->terminate();
     }
 
-    void make(FakeEffect::Options options = {}) {
+    // An effect initialised with `context` (the fixture's host with its run loop when null).
+    void make(FakeEffect::Options options = {}, FUnknown* context = nullptr) {
         FakeEffect::nextOptions = options;
         wrap = owned(new VST3Wrap(&createFakeEffect));
         effect = FakeEffect::latest;
-        ASSERT_EQ(wrap->initialize(host), kResultOk);
+        ASSERT_EQ(wrap->initialize(context ? context : static_cast<IHostApplication*>(host.get())), kResultOk);
         ASSERT_EQ(wrap->setComponentHandler(handler), kResultOk);
     }
 
@@ -75,9 +82,12 @@ protected:
         return narrow(info.name);
     }
 
-    IPtr<HostApplication> host = owned(new HostApplication("Test host"));
+    // The host's run loop turns: what the adapter queued for the host goes out.
+    void runHostLoop() { host->fire(); }
+
+    IPtr<RunLoopHost> host = owned(new RunLoopHost);
     IPtr<RecordingHandler> handler = owned(new RecordingHandler);
-    IPtr<VST3Wrap> wrap;
+    HostPtr<VST3Wrap> wrap;
     FakeEffect* effect = nullptr;
 };
 
@@ -365,6 +375,9 @@ TEST_F(VST3WrapTest, AProgramTheHostChoosesComesBackAsOneRestart) {
     ASSERT_EQ(wrap->setParamNormalized(kProg, 3.0 / 15), kResultOk);
     EXPECT_EQ(effect->getProgram(), 3);
     EXPECT_FLOAT_EQ(effect->getParameter(kIpTrim), 0.125f);
+    // Not from inside the host's call: with its run loop's next turn.
+    EXPECT_TRUE(handler->calls().empty());
+    runHostLoop();
     const auto calls = handler->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, HandlerCall::kRestart);
@@ -383,6 +396,137 @@ TEST_F(VST3WrapTest, AProgramTheHostChoosesComesBackAsOneRestart) {
             EXPECT_EQ(edits[3 * i + k].id, static_cast<ParamID>(i));
         EXPECT_FLOAT_EQ(static_cast<float>(edits[3 * i + 1].value), effect->getParameter(i));
     }
+}
+
+// The host's own lock, held around each of its calls into the plug-in and taken again by its
+// component handler, as real hosts do. It is not recursive: taking it again on the thread that
+// holds it would wait for good, so that is reported instead, and so is a wait that times out.
+class HostLock {
+public:
+    bool lock() {
+        if (owner.load() == std::this_thread::get_id())
+            return false;
+        if (!mutex.try_lock_for(std::chrono::seconds(5)))
+            return false;
+        owner = std::this_thread::get_id();
+        return true;
+    }
+    void unlock() {
+        owner = std::thread::id();
+        mutex.unlock();
+    }
+
+private:
+    std::timed_mutex mutex;
+    std::atomic<std::thread::id> owner{};
+};
+
+// A component handler that takes the host's lock for every callback, then records it.
+class LockingHandler : public RecordingHandler {
+public:
+    explicit LockingHandler(HostLock& hostLock) : hostLock(hostLock) {}
+
+    tresult PLUGIN_API beginEdit(ParamID id) override {
+        return locked("beginEdit", [&] { return RecordingHandler::beginEdit(id); });
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override {
+        return locked("performEdit", [&] { return RecordingHandler::performEdit(id, value); });
+    }
+    tresult PLUGIN_API endEdit(ParamID id) override {
+        return locked("endEdit", [&] { return RecordingHandler::endEdit(id); });
+    }
+    tresult PLUGIN_API restartComponent(int32 flags) override {
+        return locked("restartComponent", [&] { return RecordingHandler::restartComponent(flags); });
+    }
+
+private:
+    template <class Call>
+    tresult locked(const char* what, Call call) {
+        if (!hostLock.lock()) {
+            ADD_FAILURE() << what << " waited for the lock the host holds around its call into the plug-in: "
+                          << "a real host would hang here";
+            return kResultFalse;
+        }
+        const tresult result = call();
+        hostLock.unlock();
+        return result;
+    }
+
+    HostLock& hostLock;
+};
+
+// Host calls that leave the host something to hear, each made under the host's lock: what they
+// queued arrives afterwards, once, with the run loop's next turn, and never inside the call.
+TEST_F(VST3WrapTest, WhatAHostCallQueuesArrivesAfterItOnceWithoutWaitingForTheHostsLock) {
+    HostLock hostLock;
+    handler = owned(new LockingHandler(hostLock));
+    make();
+    setup(48000);
+    // A state to restore: another program and input trim than the effect will have.
+    effect->setProgram(2);
+    effect->setParameter(kIpTrim, 0.3f);
+    IPtr<MemoryStream> saved = owned(new MemoryStream);
+    ASSERT_EQ(wrap->getState(saved), kResultOk);
+    effect->setProgram(0);
+    const auto underHostLock = [&](const std::function<void()>& call) {
+        ASSERT_TRUE(hostLock.lock());
+        call();
+        hostLock.unlock();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> call; // made under the host's lock, on the UI thread
+        int32 flags;                // the restart the host is to hear
+        std::size_t count;          // how many of them
+    } cases[] = {
+        {"the host chooses a program", [&] { wrap->setParamNormalized(kProg, 5.0 / 15); }, kParamValuesChanged, 1},
+        {"the host restores the component state",
+         [&] {
+             saved->seek(0, IBStream::kIBSeekSet, nullptr);
+             wrap->setState(saved);
+         },
+         kParamValuesChanged, 1},
+        // The controller's state is the component's: nothing to read again.
+        {"the host hands the controller the component state",
+         [&] {
+             saved->seek(0, IBStream::kIBSeekSet, nullptr);
+             EXPECT_EQ(wrap->setComponentState(saved), kNotImplemented);
+         },
+         0, 0},
+        {"the host chooses a compare row", [&] { wrap->setParamNormalized(kABBank, 3.0 / 7); }, kParamValuesChanged, 1},
+        {"the host automates look-ahead in a block", nullptr, kLatencyChanged, 1},
+    };
+    // Look-ahead automated on the host's audio thread, under its lock there too; the effect
+    // notices on its idle tick, a thread of its own.
+    const auto automateLookAhead = [&] {
+        IPtr<ParameterChanges> changes = owned(new ParameterChanges);
+        changes->add(kTDLookahead, 0, normalisedOfReal(kTDLookahead, 10.0f));
+        AudioBlock block(2, 2, 64, false);
+        block.data().inputParameterChanges = changes;
+        std::thread audio([&] { underHostLock([&] { wrap->process(block.data()); }); });
+        audio.join();
+        std::thread idle([&] { effect->idleTick(); });
+        idle.join();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler->clear();
+        if (c.call)
+            underHostLock(c.call);
+        else
+            automateLookAhead();
+        EXPECT_TRUE(handler->calls().empty());
+        for (int turn = 0; turn < 3; ++turn)
+            runHostLoop();
+        EXPECT_EQ(handler->callsInsideHostCalls(), 0u);
+        EXPECT_EQ(handler->edits().size(), 0u);
+        EXPECT_EQ(handler->calls().size(), c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(handler->restarts(c.flags), c.count);
+        }
+        EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
+    }
+    EXPECT_EQ(wrap->getLatencySamples(), 480u);
 }
 
 // Automation of every parameter in blocks, and the idle tick on a thread of its own afterwards:
@@ -408,10 +552,14 @@ TEST_F(VST3WrapTest, AutomationInBlocksIsNeverReportedBack) {
     EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
 }
 
+#if SMTG_OS_LINUX
 // What the effect asks for on a thread of ours (its idle tick: a latency change; an editor
-// thread: a gesture) waits for the host's UI thread: its next call there, in order.
-TEST_F(VST3WrapTest, RequestsFromOtherThreadsWaitForTheHostsNextUiCall) {
-    make();
+// thread: a gesture) waits for the host's UI thread. A host that offers no run loop (Windows
+// hosts always run the UI thread's timers) hears of it at the start of its next call there that
+// only reads, in order; never within a call that changes something.
+TEST_F(VST3WrapTest, WithoutARunLoopRequestsWaitForTheHostsNextReadingCall) {
+    IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop"));
+    make({}, plainHost);
     setup(48000);
     ASSERT_EQ(wrap->setParamNormalized(kTDLookahead, normalisedOfReal(kTDLookahead, 10.0f)), kResultOk);
     handler->clear();
@@ -423,7 +571,9 @@ TEST_F(VST3WrapTest, RequestsFromOtherThreadsWaitForTheHostsNextUiCall) {
     });
     idle.join();
     EXPECT_TRUE(handler->calls().empty());
-    EXPECT_EQ(wrap->getLatencySamples(), 480u);
+    ASSERT_EQ(wrap->setParamNormalized(kIpTrim, 0.5), kResultOk);
+    EXPECT_TRUE(handler->calls().empty());
+    EXPECT_EQ(wrap.reads()->getLatencySamples(), 480u);
     const auto calls = handler->calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].kind, HandlerCall::kBegin);
@@ -434,9 +584,10 @@ TEST_F(VST3WrapTest, RequestsFromOtherThreadsWaitForTheHostsNextUiCall) {
     EXPECT_EQ(calls[3].flags, kLatencyChanged);
     EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
     // Nothing is sent twice.
-    wrap->getParameterCount();
+    wrap.reads()->getParameterCount();
     EXPECT_EQ(handler->calls().size(), 4u);
 }
+#endif
 
 // With the host's run loop the requests go out on its next turn, on the UI thread.
 TEST_F(VST3WrapTest, RequestsFromOtherThreadsGoOutWithTheHostsRunLoop) {
@@ -465,6 +616,36 @@ TEST_F(VST3WrapTest, RequestsFromOtherThreadsGoOutWithTheHostsRunLoop) {
     wrap = nullptr;
 #endif
 }
+
+#if SMTG_OS_LINUX
+// Some hosts offer their run loop through the component handler rather than the host context.
+class HandlerWithRunLoop : public RecordingHandler {
+public:
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+            return loop->queryInterface(iid, obj);
+        return RecordingHandler::queryInterface(iid, obj);
+    }
+    IPtr<tallowmere::vst3host::HostRunLoop> loop = owned(new tallowmere::vst3host::HostRunLoop);
+};
+
+TEST_F(VST3WrapTest, TheComponentHandlersRunLoopServesWhenTheContextOffersNone) {
+    IPtr<HandlerWithRunLoop> loopHandler = owned(new HandlerWithRunLoop);
+    handler = loopHandler;
+    IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop in its context"));
+    make({}, plainHost);
+    ASSERT_EQ(loopHandler->loop->timerCount(), 1u);
+    ASSERT_EQ(wrap->setParamNormalized(kProg, 2.0 / 15), kResultOk);
+    // Not even its reading calls deliver: the run loop does.
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 2.0 / 15);
+    EXPECT_TRUE(handler->calls().empty());
+    loopHandler->loop->fireAll();
+    EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
+    wrap->terminate();
+    EXPECT_EQ(loopHandler->loop->timerCount(), 0u);
+    wrap = nullptr;
+}
+#endif
 
 TEST_F(VST3WrapTest, ParameterValuesReachTheEffectFromTheController) {
     make();
@@ -794,6 +975,7 @@ TEST_F(VST3WrapTest, TheLastPointOfEachQueueApplies) {
     EXPECT_TRUE(handler->calls().empty());
     EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 1.0);
     EXPECT_EQ(effect->getProgram(), 15);
+    runHostLoop();
     EXPECT_EQ(handler->edits().size(), 0u);
     EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
 }
@@ -888,9 +1070,9 @@ TEST_F(VST3WrapTest, StateRoundTripIntoAFreshInstance) {
     ASSERT_EQ(wrap->getState(stream), kResultOk);
     const auto saved = stream->bytes();
 
-    IPtr<VST3Wrap> fresh = owned(new VST3Wrap(&createFakeEffect));
+    HostPtr<VST3Wrap> fresh = owned(new VST3Wrap(&createFakeEffect));
     FakeEffect* restored = FakeEffect::latest;
-    ASSERT_EQ(fresh->initialize(host), kResultOk);
+    ASSERT_EQ(fresh->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
     stream->seek(sizeof header, IBStream::kIBSeekSet, nullptr);
     ASSERT_EQ(fresh->setState(stream), kResultOk);
     for (int32 i = 0; i < kNumParams; ++i)

@@ -11,6 +11,7 @@
 #include "platform/vst3/host_application.h"
 #include "tests/adapters/vst3/support/recording_handler.h"
 #include "tests/editor/controls/support/control_rig.h"
+#include "tools/vst3_host/host_call_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ struct Vst3Rig {
     kittest::HeadlessScope windows; // outlives the editor's frame
     IPtr<tallowmere::vst3::HostApplication> host = owned(new tallowmere::vst3::HostApplication("Test host"));
     IPtr<RecordingHandler> handler = owned(new RecordingHandler);
-    IPtr<VST3Wrap> wrap;
+    tallowmere::vst3host::HostPtr<VST3Wrap> wrap; // every call through it is the host's
     editortest::LayoutEditor* editor = nullptr;
 };
 

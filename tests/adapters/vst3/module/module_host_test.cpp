@@ -19,6 +19,7 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using tallowmere::vst3::HostApplication;
 using tallowmere::vst3::MemoryStream;
 using tallowmere::vst3::ParameterChanges;
 
@@ -163,8 +164,11 @@ TEST(ModuleHost, StateRoundTripIntoAFreshInstance) {
     }
 }
 
-TEST(ModuleHost, LookAheadLatencyReachesTheHost) {
-    ModuleSession s;
+#if SMTG_OS_LINUX
+// Windows hosts always dispatch the UI thread's timers; Linux hosts may offer no run loop.
+TEST(ModuleHost, LookAheadLatencyReachesAHostWithoutARunLoop) {
+    IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop"));
+    ModuleSession s(static_cast<IHostApplication*>(plainHost.get()));
     s.start(48000, 512);
     const int32 lookahead = parameterTitled(s.controller, "Lookahead");
     ASSERT_GE(lookahead, 0);
@@ -172,11 +176,11 @@ TEST(ModuleHost, LookAheadLatencyReachesTheHost) {
     ASSERT_EQ(s.controller->setParamNormalized(lookahead, s.controller->plainParamToNormalized(lookahead, 10.0)),
               kResultOk);
     // The effect notices on its 10 ms idle tick, on a thread of its own; the host hears of it on
-    // its UI thread (here, the test's), with the next call it makes there: this host has no run
-    // loop.
+    // its UI thread (here, the test's), at the start of the next call it makes there that only
+    // reads: this host has no run loop.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (s.handler->restarts(kLatencyChanged) == 0 && std::chrono::steady_clock::now() < end) {
-        s.controller->getParamNormalized(lookahead);
+        s.controller.reads()->getParamNormalized(lookahead);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(s.handler->restarts(kLatencyChanged), 1u);
@@ -184,13 +188,14 @@ TEST(ModuleHost, LookAheadLatencyReachesTheHost) {
     EXPECT_EQ(s.handler->edits().size(), 0u);
     EXPECT_EQ(s.handler->callsOffThread(std::this_thread::get_id()), 0u);
 }
+#endif
 
-#if SMTG_OS_LINUX
 // A host with a run loop: the latency change goes out on one of its turns, on its UI thread.
 TEST(ModuleHost, LookAheadLatencyReachesTheHostThroughItsRunLoop) {
-    IPtr<RunLoopHost> loop = owned(new RunLoopHost);
-    ModuleSession s(static_cast<IHostApplication*>(loop.get()));
-    ASSERT_GE(loop->timerCount(), 1u);
+    ModuleSession s;
+#if SMTG_OS_LINUX
+    ASSERT_GE(s.loop->timerCount(), 1u);
+#endif
     s.start(48000, 512);
     const int32 lookahead = parameterTitled(s.controller, "Lookahead");
     ASSERT_GE(lookahead, 0);
@@ -199,14 +204,13 @@ TEST(ModuleHost, LookAheadLatencyReachesTheHostThroughItsRunLoop) {
     s.handler->clear();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (s.handler->restarts(kLatencyChanged) == 0 && std::chrono::steady_clock::now() < end) {
-        loop->fire();
+        s.runHostLoop();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(s.handler->restarts(kLatencyChanged), 1u);
     EXPECT_EQ(s.handler->callsOffThread(std::this_thread::get_id()), 0u);
     EXPECT_EQ(s.processor->getLatencySamples(), 480u);
 }
-#endif
 
 // Runs one block through a session and answers every output sample.
 std::vector<double> render(ModuleSession& s, bool isDouble, double keyLevel, int frames) {

@@ -22,10 +22,12 @@ Vst3Module& moduleUnderTest() {
 }
 
 ModuleSession::ModuleSession(FUnknown* context) : handler(owned(new RecordingHandler)) {
-    if (context)
+    if (context) {
         host = context;
-    else
-        host = owned(static_cast<FUnknown*>(new tallowmere::vst3::HostApplication("Module test host")));
+    } else {
+        loop = owned(new RunLoopHost);
+        host = static_cast<IHostApplication*>(loop.get());
+    }
     IPluginFactory* factory = moduleUnderTest().factory();
     PClassInfo info;
     EXPECT_EQ(factory->getClassInfo(0, &info), kResultOk);
@@ -62,4 +64,9 @@ void ModuleSession::stop() {
     processor->setProcessing(false);
     component->setActive(false);
     processing = false;
+}
+
+void ModuleSession::runHostLoop() {
+    if (loop)
+        loop->fire();
 }

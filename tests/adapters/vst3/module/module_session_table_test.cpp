@@ -94,6 +94,7 @@ TEST_P(SessionTable, EverySessionComesBackBitForBit) {
         fresh.handler->clear();
         IPtr<MemoryStream> stream = owned(new MemoryStream(state));
         ASSERT_EQ(fresh.component->setState(stream), kResultOk);
+        fresh.runHostLoop();
         EXPECT_EQ(fresh.handler->edits().size(), 0u);
         EXPECT_EQ(fresh.handler->restarts(kParamValuesChanged), 1u);
         fresh.stop();

@@ -1,6 +1,7 @@
 #include "tests/adapters/vst3/support/fake_effect.h"
 
 #include "core/audio_thread_scope.h"
+#include "core/host_change_scope.h"
 #include "core/param_info.h"
 
 #include <cmath>
@@ -14,6 +15,8 @@ FakeEffect::FakeEffect(audioMasterCallback host, Options options)
       options(options) {
     setNumInputs(4);
     canDoubleReplacing(options.doublePrecision);
+    // Compare rows switched by their parameter, as in the product.
+    setRowSelectorParameter(kABBank);
     for (VstInt32 p = 0; p < kNumPrograms; ++p) {
         char name[24];
         std::snprintf(name, sizeof name, "Fake %d", p + 1);
@@ -54,12 +57,16 @@ VstInt32 FakeEffect::setChunk(void* data, VstInt32 byteSize, bool) {
         return 0;
     VstInt32 program = 0;
     std::memcpy(&program, bytes + 4 + 4 * kNumParams, 4);
+    // As the product's state reader: no edits, one request to read every value again.
+    tallowmere::HostChangeScope stateValues;
+    beginUnreportedChange();
     setCurrentProgramIndex(program);
     for (VstInt32 i = 0; i < kNumParams; ++i) {
         float v = 0;
         std::memcpy(&v, bytes + 4 + 4 * i, 4);
         setParameter(i, v);
     }
+    endUnreportedChange();
     return byteSize;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A host context with a run loop, as Linux hosts give one: the plug-in registers timers and file
 // descriptors with it, and the test fires them by hand on the thread it calls from (the host's
-// UI thread). On other systems it is only the host application.
+// UI thread). On other systems it is only the host application, whose UI thread runs the
+// plug-in's timers when the test fires it.
 #include "platform/vst3/host_application.h"
 #include "tools/vst3_host/host_run_loop.h"
 
@@ -15,7 +16,8 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
 
     // Calls every registered timer once (and every event handler, as if its descriptor were
-    // readable) on the calling thread.
+    // readable) on the calling thread; on Windows dispatches the thread's messages for a few
+    // timer periods, so the plug-in's thread timers run.
     void fire();
     std::size_t timerCount() const;
 #if SMTG_OS_LINUX
