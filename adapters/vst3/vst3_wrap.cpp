@@ -459,25 +459,36 @@ tresult PLUGIN_API VST3Wrap::setProcessing(TBool state) {
 uint32 PLUGIN_API VST3Wrap::getTailSamples() { return kNoTail; }
 
 void VST3Wrap::applyParameterChanges(IParameterChanges* changes) {
+    // The value each parameter ends the block with; the block is not split at the points.
+    const auto lastPointOf = [](IParamValueQueue* queue, ParamValue& value) {
+        int32 offset = 0;
+        const int32 points = queue ? queue->getPointCount() : 0;
+        return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value);
+    };
     const int32 queues = changes->getParameterCount();
+    // A program chosen in the block brings every value of its own. Points the host queued beside
+    // it were meant for the program it replaces (hosts send back the values of the previous
+    // program when they hear it changed): taken now, they would be written into the chosen one.
+    bool programChosen = false;
+    for (int32 q = 0; q < queues && !programChosen; ++q) {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        ParamValue value = 0.0;
+        if (queue && queue->getParameterId() == kProgramParamId && lastPointOf(queue, value)) {
+            // Too much work for the audio thread: the next idle tick or UI call.
+            pendingProgram = programOf(value);
+            programChosen = true;
+        }
+    }
+    if (programChosen)
+        return;
     for (int32 q = 0; q < queues; ++q) {
         IParamValueQueue* queue = changes->getParameterData(q);
-        if (!queue)
-            continue;
-        // The value the parameter ends the block with; the block is not split at the points.
-        const int32 points = queue->getPointCount();
-        int32 offset = 0;
         ParamValue value = 0.0;
-        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
+        if (!lastPointOf(queue, value))
             continue;
         const ParamID id = queue->getParameterId();
-        if (id == kProgramParamId) {
-            // A program is too much work for the audio thread: the next idle tick or UI call.
-            if (std::isfinite(value))
-                pendingProgram = programOf(value);
-            continue;
-        }
-        core->setParameter(static_cast<VstInt32>(id), static_cast<float>(value));
+        if (id != kProgramParamId)
+            core->setParameter(static_cast<VstInt32>(id), static_cast<float>(value));
     }
 }
 

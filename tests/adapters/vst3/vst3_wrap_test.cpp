@@ -980,6 +980,37 @@ TEST_F(VST3WrapTest, TheLastPointOfEachQueueApplies) {
     EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
 }
 
+// Hosts that hear "values changed" send the values they read back to the processor with their
+// next block. When the user chose another program meanwhile, that block carries the new program
+// and the old program's values: the chosen program must keep its own.
+TEST_F(VST3WrapTest, AProgramChosenBesideTheOldProgramsValuesKeepsItsOwn) {
+    make();
+    setup();
+    effect->setProgram(2);
+    effect->setParameter(kIpTrim, 0.75f);
+    effect->setProgram(3);
+    effect->setParameter(kIpTrim, 0.125f);
+    ASSERT_EQ(wrap->setParamNormalized(kProg, 2.0 / 15), kResultOk);
+    runHostLoop(); // the host hears of program 2 and queues its values for the processor...
+    ASSERT_EQ(wrap->setParamNormalized(kProg, 3.0 / 15), kResultOk); // ...but the user moves on first
+    IPtr<ParameterChanges> changes = owned(new ParameterChanges);
+    changes->add(kIpTrim, 0, 0.75);
+    changes->add(kProg, 0, 3.0 / 15);
+    AudioBlock block(2, 2, 64, false);
+    block.data().inputParameterChanges = changes;
+    ASSERT_EQ(wrap->process(block.data()), kResultOk);
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 3.0 / 15);
+    EXPECT_FLOAT_EQ(effect->getParameter(kIpTrim), 0.125f);
+    effect->setProgram(0);
+    effect->setProgram(3);
+    EXPECT_FLOAT_EQ(effect->getParameter(kIpTrim), 0.125f);
+    // Blocks without a program change apply their points as ever.
+    changes->clear();
+    changes->add(kIpTrim, 0, 0.5);
+    ASSERT_EQ(wrap->process(block.data()), kResultOk);
+    EXPECT_FLOAT_EQ(effect->getParameter(kIpTrim), 0.5f);
+}
+
 TEST_F(VST3WrapTest, CallsWithoutAudioStillApplyParameters) {
     make();
     setup();
