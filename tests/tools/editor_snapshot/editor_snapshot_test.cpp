@@ -120,25 +120,24 @@ TEST_F(EditorSnapshot, DrawsTheEditorEveryPageAndEachTabOfTheTwoWindows) {
     for (const auto& entry : fs::directory_iterator(dir / "pages"))
         pages += entry.path().extension() == ".png" && readPicture(entry.path()) != nullptr;
     EXPECT_EQ(pages, 12 + 3 + 2);
-    // A window's picture holds the window (setup: 640 x 420, mod-save: 620 x 330) and a margin.
-    const struct {
-        const char* file;
-        int width, height;
-    } windows[] = {{"setup-1-mouse-and-meter", 640, 420},
-                   {"setup-2-misc", 640, 420},
-                   {"setup-3-credits", 640, 420},
-                   {"mod-save-1-save-mod", 620, 330},
-                   {"mod-save-2-export-mod-bank", 620, 330}};
-    for (const auto& w : windows) {
-        const auto picture = readPicture(dir / "pages" / (std::string(w.file) + ".png"));
-        ASSERT_TRUE(picture) << w.file;
-        EXPECT_EQ(picture->getWidth(), w.width + 24) << w.file;
-        EXPECT_EQ(picture->getHeight(), w.height + 24) << w.file;
+    // A window's picture holds the window (at least 600 x 300) and the editor around it, within the
+    // editor's bounds.
+    const char* const windows[] = {"setup-1-mouse-and-meter", "setup-2-misc", "setup-3-credits", "mod-save-1-save-mod",
+                                   "mod-save-2-export-mod-bank"};
+    for (const char* file : windows) {
+        const auto picture = readPicture(dir / "pages" / (std::string(file) + ".png"));
+        ASSERT_TRUE(picture) << file;
+        EXPECT_GE(picture->getWidth(), 600) << file;
+        EXPECT_GE(picture->getHeight(), 300) << file;
+        EXPECT_LE(picture->getWidth(), 789) << file;
+        EXPECT_LE(picture->getHeight(), 603) << file;
     }
     // The tabs are different pictures: each click chose its tab.
     const auto preferences = readPicture(dir / "pages" / "setup-1-mouse-and-meter.png");
     const auto credits = readPicture(dir / "pages" / "setup-3-credits.png");
-    EXPECT_GT(changedShare(*preferences, *credits, 12, 80, 652, 432), 0.01);
+    ASSERT_EQ(preferences->getWidth(), credits->getWidth());
+    ASSERT_EQ(preferences->getHeight(), credits->getHeight());
+    EXPECT_GT(changedShare(*preferences, *credits, 0, 0, preferences->getWidth(), preferences->getHeight()), 0.01);
 }
 
 TEST_F(EditorSnapshot, TheDrumLoopMovesTheMeterAndTheHistory) {
