@@ -216,12 +216,13 @@ int main(int argc, char** argv) {
     plug->setProgram(program - 1);
     char name[64] = {};
     plug->getProgramName(name, sizeof name);
-    playDrums(*plug, seconds);
 
     static int parent;
     bool ok = true;
     const std::string dir = outDir + "/";
     for (int mode : {1, 0}) {
+        // The meter shows the level since it last looked: the loop again for each view.
+        playDrums(*plug, seconds);
         applyViewState(*editor, mode, 0);
         editor->open(&parent);
         settle(*editor);

@@ -145,12 +145,15 @@ TEST_F(EditorSnapshot, TheDrumLoopMovesTheMeterAndTheHistory) {
     const fs::path played = scratch("pictures") / "played";
     ASSERT_EQ(runTool("--seconds 0 \"" + quiet.string() + "\"").exitCode, 0);
     ASSERT_EQ(runTool("--seconds 2 \"" + played.string() + "\"").exitCode, 0);
-    const auto before = readPicture(quiet / "editor.png");
-    const auto after = readPicture(played / "editor.png");
-    ASSERT_TRUE(before && after);
-    // The history plot (8, 44; 330 x 211) and the meter (346, 44; 103 x 211) of the layout.
-    EXPECT_GT(changedShare(*before, *after, 8, 44, 338, 255), 0.10);
-    EXPECT_GT(changedShare(*before, *after, 346, 44, 449, 255), 0.03);
+    // Both views, each drawn after its own run of the loop: the history plot (8, 44; 330 x 211)
+    // and the meter (346, 44; 103 x 211) of the layout.
+    for (const char* file : {"editor.png", "editor-compact.png"}) {
+        const auto before = readPicture(quiet / file);
+        const auto after = readPicture(played / file);
+        ASSERT_TRUE(before && after) << file;
+        EXPECT_GT(changedShare(*before, *after, 8, 44, 338, 255), 0.10) << file;
+        EXPECT_GT(changedShare(*before, *after, 346, 44, 449, 255), 0.03) << file;
+    }
 }
 
 TEST_F(EditorSnapshot, UsageErrorsSayWhatIsWrongAndWriteNothing) {
