@@ -1,8 +1,8 @@
 #pragma once
-// The kit's text: an anti-aliased sans-serif face at two sizes, printable ASCII. The glyphs are a
+// The kit's text: anti-aliased sans-serif faces at two sizes, printable ASCII. The glyphs are a
 // coverage atlas and metrics compiled into the module as resources ("kitfont", types PNG and txt),
-// rendered from a Debian font by resources/fonts/make_kit_font.cpp, so every platform draws the
-// same pixels and nothing is read from the system at run time.
+// rendered from Debian's DejaVu fonts by resources/fonts/make_kit_font.cpp, so every platform
+// draws the same pixels and nothing is read from the system at run time.
 #include "platform/vstgui/crect.h"
 
 #include <cstdint>

@@ -564,8 +564,11 @@ def detail_cells(page):
     return cells
 
 
-SETUP = (74, 30, 640, 420)
-MODSAVE = (84, 40, 620, 330)
+# The windows open over either view, so they lie inside the compact one (368 high), centred; each
+# is tall enough for its longest tab (the setup window's rows and credits end 272 below its top,
+# the mod-save window's rows and buttons 270).
+SETUP = (74, 8, 640, 352)
+MODSAVE = (84, 16, 620, 336)
 
 
 # ---- Backgrounds ----
@@ -635,10 +638,40 @@ def make_detail_background(name, graph_well=False):
     c.save(name)
 
 
-def make_window_background(name, w, h, title):
+# The setup and mod-save windows draw black texts, white tab lines and buttons of white and of
+# half-transparent grey over their backgrounds. So the body is a mid blue-grey of the palette's
+# family, dark enough for white lines and light enough for black text, set in a dark rim like the
+# editor's panels; the close spot (top right) holds a dark disc with a light cross.
+WINDOW_BODY = (0x8E, 0x9D, 0xAC)
+WINDOW_TOP = (0x9C, 0xAA, 0xB8)
+WINDOW_RIM = (0x0B, 0x0C, 0x0E)
+CLOSE_SPOT = 18
+CLOSE_INSET = 4  # from the window's top and right edges
+
+
+def close_spot(w):
+    return (w - CLOSE_INSET - CLOSE_SPOT, CLOSE_INSET, CLOSE_SPOT, CLOSE_SPOT)
+
+
+def make_window_background(name, w, h):
     c = Canvas(w, h, (0, 0, 0, 0))
-    c.rounded(0, 0, w, h, 6, ACCENT)
-    c.rounded(1, 1, w - 2, h - 2, 5, (0xE4, 0xE6, 0xEA))
+    c.rounded(0, 0, w, h, 6, WINDOW_RIM)
+    c.rounded(1, 1, w - 2, h - 2, 5, WINDOW_BODY)
+    # The tab strip (the top eighth) lit from above, fading into the body at its lower edge, where
+    # the unselected tabs get their white line.
+    strip = h // 8
+    for y in range(2, strip):
+        t = (y - 2) / max(1, strip - 2)
+        c.rect(2, y, w - 2, y + 1, mix(WINDOW_TOP, WINDOW_BODY, t))
+    c.rect(3, 1, w - 3, 2, mix(WINDOW_TOP, (0xFF, 0xFF, 0xFF), 0.35))
+    # Close mark.
+    x, y, size, _ = close_spot(w)
+    cx, cy = x + size / 2, y + size / 2
+    c.disc(cx, cy, size / 2 - 0.5, WINDOW_RIM)
+    c.disc(cx, cy, size / 2 - 1.5, PANEL)
+    arm = 3.6
+    c.segment(cx - arm, cy - arm, cx + arm, cy + arm, 1.7, TEXT)
+    c.segment(cx - arm, cy + arm, cx + arm, cy - arm, 1.7, TEXT)
     c.save(name)
 
 
@@ -730,12 +763,14 @@ def write_layout():
     x, y, ww, wh = SETUP
     w(f'  <nDraggablePage x={x} y={y} width={ww} height={wh} tag=kGUISetup pagenumber=1 background=303>')
     w(f'    <SetupWindow x=0 y=0 width={ww} height={wh} />')
-    w(f'    <nPageSelect x={ww - 22} y=4 width=18 height=18 tag=kGUISetup val=0 />')
+    cx, cy, cw, ch = close_spot(ww)
+    w(f'    <nPageSelect x={cx} y={cy} width={cw} height={ch} tag=kGUISetup val=0 />')
     w('  </nDraggablePage>')
     x, y, ww, wh = MODSAVE
     w(f'  <nDraggablePage x={x} y={y} width={ww} height={wh} tag=kGUISaveMods pagenumber=1 background=305>')
     w(f'    <ModSaveWindow x=0 y=0 width={ww} height={wh} />')
-    w(f'    <nPageSelect x={ww - 22} y=4 width=18 height=18 tag=kGUISaveMods val=0 />')
+    cx, cy, cw, ch = close_spot(ww)
+    w(f'    <nPageSelect x={cx} y={cy} width={cw} height={ch} tag=kGUISaveMods val=0 />')
     w('  </nDraggablePage>')
     w("</nPage>")
     w("</ui>")
@@ -755,8 +790,8 @@ def main():
     make_overview_background()
     make_detail_background("background_detail.png")
     make_detail_background("background_detail_graph.png", graph_well=True)
-    make_window_background("background_setup.png", SETUP[2], SETUP[3], "Setup")
-    make_window_background("background_modsave.png", MODSAVE[2], MODSAVE[3], "Save mods")
+    make_window_background("background_setup.png", SETUP[2], SETUP[3])
+    make_window_background("background_modsave.png", MODSAVE[2], MODSAVE[3])
     make_knobs()
 
 

@@ -370,6 +370,11 @@ void RenderSession::process(Audio& in, Audio* key, Audio& out, std::size_t frame
     }
 }
 
+IPtr<IPlugView> RenderSession::createView() {
+    FUnknownPtr<IEditController> controller(component);
+    return controller ? owned(controller->createView(ViewType::kEditor)) : nullptr;
+}
+
 std::optional<bool> RenderSession::clip() {
     if (!meters)
         return std::nullopt;

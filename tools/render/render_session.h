@@ -7,6 +7,7 @@
 #include "tools/vst3_host/vst3_module.h"
 
 #include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -65,6 +66,10 @@ public:
     // Processes frames [0, frames) of `in` (and of `key` when the session has a side chain) into
     // `out`; frames is at most the block size, every buffer at least that long.
     void process(Audio& in, Audio* key, Audio& out, std::size_t frames);
+
+    // The effect's editor view as hosts ask for it, showing what was rendered; null when the effect
+    // has none. Release it before the session ends.
+    Steinberg::IPtr<Steinberg::IPlugView> createView();
 
     // Per channel; empty when the module offers no meters.
     const std::vector<GainReductionStats>& gainReduction() const { return gains; }
