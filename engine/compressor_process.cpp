@@ -179,7 +179,13 @@ void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mai
     const int channels = std::min(mainChannels, kMaxChannels);
     DenormalsAreZero denormals;
     allocateBuffers(frames, channels);
-    beginBlock(channels, std::max(sideChannels, 0), inputs != nullptr);
+    // The external key needs every key channel the block reads: a missing one (an inactive side
+    // chain, or a one-channel key on two inputs) leaves the internal key, not a silent one. Only
+    // pointers that were passed are looked at.
+    bool keyPresent = inputs && sideChannels >= channels;
+    for (int ch = 0; keyPresent && ch < channels; ++ch)
+        keyPresent = inputs[mainChannels + ch] != nullptr;
+    beginBlock(channels, keyPresent);
 
     // Everything the host gave is read before anything is written: the outputs may be the
     // inputs. The undelayed input goes to wetBuf, the external key to keyBuf.
@@ -199,13 +205,11 @@ void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mai
 }
 
 // Takes the block's settings, made safe, so that every stage of the block sees the same ones.
-void compressor::beginBlock(int channels, int sideChannels, bool haveInputs) {
+void compressor::beginBlock(int channels, bool keyPresent) {
     Block& b = block;
     const auto finite = [](double x) { return std::isfinite(x) ? x : 0.0; };
     b.channels = channels;
-    // A key with fewer channels than the input is not used; only pointers that were passed are
-    // read.
-    b.haveKey = useExternalKey && sideChannels >= channels && haveInputs;
+    b.haveKey = useExternalKey && keyPresent;
     b.midSide = midSide && channels == 2;
     b.bypassed = bypassed;
     b.listen = listen >= 0 && listen < kNumListenModes ? listen : kListenOut;

@@ -243,7 +243,7 @@ TEST(EngineExternalKey, TheKeyDrivesTheDetector) {
         {"key on, two key channels", true, {key, key}, -37.5},
         {"key off", false, {key, key}, -30.0},
         {"fewer key channels than inputs: not used", true, {key}, -30.0},
-        {"a key channel not passed reads as silence", true, {key, {}}, -37.5},
+        {"a key channel not passed: neither is used", true, {key, {}}, -30.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -255,9 +255,47 @@ TEST(EngineExternalKey, TheKeyDrivesTheDetector) {
         e->scExtMix = 1.0;
         const Channels out = runDouble(*e, {x, x}, 480, row.keys);
         EXPECT_NEAR(rmsDb(out[0], n / 2, n), row.expectedDb, 0.05);
-        if (row.keys.size() == 2 && row.keys[1].empty()) {
-            EXPECT_NEAR(rmsDb(out[1], n / 2, n), -30.0, 0.05); // its silent key compresses nothing
-        }
+        EXPECT_NEAR(rmsDb(out[1], n / 2, n), row.expectedDb, 0.05);
+    }
+}
+
+// A programme 10 dB over a -20 dB threshold at 4:1, so that the internal key takes 7.5 dB off
+// (-17.5 dBFS) and a key channel read as silence would take none (-10). A present key sits at
+// -4 dBFS, 16 dB over: 12 dB off (-22). The external key is used only when every key channel
+// the block reads was passed; otherwise both channels key from the programme.
+TEST(EngineExternalKey, AMissingKeyChannelLeavesTheInternalKey) {
+    const size_t n = 2 * 48000;
+    const std::vector<double> x = sineWave(1000.0, std::sqrt(2.0) * std::pow(10.0, -10.0 / 20.0), kRate, n);
+    const std::vector<double> key = sineWave(200.0, std::sqrt(2.0) * std::pow(10.0, -4.0 / 20.0), kRate, n);
+    const std::vector<double> none;
+    constexpr double kInternal = -17.5, kExternal = -22.0;
+    struct Row {
+        const char* name;
+        Channels main, keys;
+        double expectedDb;
+    };
+    const Row rows[] = {
+        {"stereo, no key channels", {x, x}, {}, kInternal},
+        {"stereo, both key channels absent", {x, x}, {none, none}, kInternal},
+        {"stereo, second key channel absent", {x, x}, {key, none}, kInternal},
+        {"stereo, first key channel absent", {x, x}, {none, key}, kInternal},
+        {"stereo, one key channel", {x, x}, {key}, kInternal},
+        {"stereo, both key channels", {x, x}, {key, key}, kExternal},
+        {"mono, key absent", {x}, {none}, kInternal},
+        {"mono, key", {x}, {key}, kExternal},
+        {"mono, key and an absent one it does not read", {x}, {key, none}, kExternal},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto e = makeEngine(kRate);
+        ownChannelKeys(*e);
+        e->detectorSettings.rmsMs = 100.0;
+        setCompression(*e, -20.0, 0.75);
+        e->useExternalKey = true;
+        e->scExtMix = 1.0;
+        const Channels out = runDouble(*e, row.main, 480, row.keys);
+        for (const std::vector<double>& channel : out)
+            EXPECT_NEAR(rmsDb(channel, n / 2, n), row.expectedDb, 0.05);
     }
 }
 
