@@ -276,7 +276,7 @@ private:
 
     template <class Sample>
     void runBlock(Sample** inputs, Sample** outputs, int frames, int mainChannels, int sideChannels);
-    void beginBlock(int channels, int sideChannels, bool haveInputs);
+    void beginBlock(int channels, bool keyPresent);
     void clearStaleState();
     void processCore(int frames, const OutputTarget& out);
     // The stages of processCore, in its order.

@@ -125,6 +125,13 @@ void detectorMatrix(double* k1, double* k2, int frames, double m11, double m12, 
     }
 }
 
+// The listen modes whose signal still reaches the outputs while the effect is bypassed: the key
+// and the output channels before decoding. The others give way to the aligned input.
+bool listensWhileBypassed(int listen) {
+    return listen == kListenSC || listen == kListenSC1 || listen == kListenSC2 || listen == kListenO1 ||
+           listen == kListenO2;
+}
+
 // Converts n samples at factor 2 (2n out) or 0.5 (n/2 out), filling out completely.
 void convert(Resampler& r, double factor, const double* in, int n, double* out, int outCount) {
     int used = 0;
@@ -179,7 +186,13 @@ void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mai
     const int channels = std::min(mainChannels, kMaxChannels);
     DenormalsAreZero denormals;
     allocateBuffers(frames, channels);
-    beginBlock(channels, std::max(sideChannels, 0), inputs != nullptr);
+    // The external key needs every key channel the block reads: a missing one (an inactive side
+    // chain, or a one-channel key on two inputs) leaves the internal key, not a silent one. Only
+    // pointers that were passed are looked at.
+    bool keyPresent = inputs && sideChannels >= channels;
+    for (int ch = 0; keyPresent && ch < channels; ++ch)
+        keyPresent = inputs[mainChannels + ch] != nullptr;
+    beginBlock(channels, keyPresent);
 
     // Everything the host gave is read before anything is written: the outputs may be the
     // inputs. The undelayed input goes to wetBuf, the external key to keyBuf.
@@ -199,13 +212,11 @@ void compressor::runBlock(Sample** inputs, Sample** outputs, int frames, int mai
 }
 
 // Takes the block's settings, made safe, so that every stage of the block sees the same ones.
-void compressor::beginBlock(int channels, int sideChannels, bool haveInputs) {
+void compressor::beginBlock(int channels, bool keyPresent) {
     Block& b = block;
     const auto finite = [](double x) { return std::isfinite(x) ? x : 0.0; };
     b.channels = channels;
-    // A key with fewer channels than the input is not used; only pointers that were passed are
-    // read.
-    b.haveKey = useExternalKey && sideChannels >= channels && haveInputs;
+    b.haveKey = useExternalKey && keyPresent;
     b.midSide = midSide && channels == 2;
     b.bypassed = bypassed;
     b.listen = listen >= 0 && listen < kNumListenModes ? listen : kListenOut;
@@ -397,7 +408,7 @@ void compressor::processCore(int frames, const OutputTarget& out) {
         encodeAllMidSide(frames);
     filterKey(frames);
     writeInputHistory(frames);
-    if (!b.bypassed && (b.listen == kListenSC || b.listen == kListenSC1 || b.listen == kListenSC2))
+    if (b.listen == kListenSC || b.listen == kListenSC1 || b.listen == kListenSC2)
         listenToKey(frames, out);
     applyDetectorMatrix(frames);
     if (!preEQ && split) {
@@ -422,7 +433,7 @@ void compressor::processCore(int frames, const OutputTarget& out) {
 // Latency-aligned input, for bypass and Listen In; the ring records it either way.
 void compressor::alignInput(int frames, const OutputTarget& out) {
     const Block& b = block;
-    const bool aligned = b.bypassed || b.listen == kListenIn;
+    const bool aligned = b.listen == kListenIn || (b.bypassed && !listensWhileBypassed(b.listen));
     for (int ch = 0; ch < b.channels; ++ch) {
         if (aligned) {
             std::copy_n(wetBuf[ch], frames, mainBuf[ch]);
@@ -606,12 +617,10 @@ void compressor::mixWetDry(int frames) {
 void compressor::writeOutputs(int frames, const OutputTarget& out) {
     const Block& b = block;
     const int channels = b.channels;
-    if (!b.bypassed) {
-        if (b.listen == kListenO1)
-            out.copyToAll(wetBuf[0], frames);
-        else if (b.listen == kListenO2)
-            out.copyToAll(wetBuf[channels - 1], frames);
-    }
+    if (b.listen == kListenO1)
+        out.copyToAll(wetBuf[0], frames);
+    else if (b.listen == kListenO2)
+        out.copyToAll(wetBuf[channels - 1], frames);
 
     history.positions[1].store(writeHistory(history.rings[2], history.rings[3], wetBuf[0],
                                             channels == 2 ? wetBuf[1] : nullptr, history.positions[1].load(kRelaxed),
@@ -625,7 +634,8 @@ void compressor::writeOutputs(int frames, const OutputTarget& out) {
         processClipLimiter(wetBuf, frames, channels);
     clipGainReading.store(clipLimiter.clipEnabled ? static_cast<float>(clipLimiter.clipGain) : 1.0f, kRelaxed);
 
-    // Bypass keeps the aligned input in every listen mode; SC, In, O1 and O2 are written.
+    // Bypassed, the outputs keep the aligned input or the key or channel written above; SC, SC1,
+    // SC2, In, O1 and O2 are written already.
     if (b.bypassed)
         return;
     for (int ch = 0; ch < channels; ++ch) {

@@ -132,28 +132,38 @@ TEST(EngineLatency, ABypassedChannelStaysAlignedWhileOversampling) {
     EXPECT_LT(maxDiff(out[0], out[1], 1000), 2e-3);
 }
 
-// Each listen mode against the signal the mode names, worked out from the inputs: a transparent
-// engine (unity gain) with a 100-sample look-ahead and an uneven detector matrix.
-TEST(EngineListen, EveryModeCarriesItsSignal) {
+// Each listen mode against the signal the mode names, worked out from the inputs: an engine that
+// only halves its input (input trim) with a 100-sample look-ahead and an uneven detector matrix.
+// Bypassed, the key and the output channels are still heard; the other modes give the input
+// delayed by the latency, untrimmed.
+TEST(EngineListen, EveryModeCarriesItsSignalBypassedOrNot) {
     const size_t n = 4000;
+    const size_t settled = 1200; // the trim's ramp (1000 samples) and the look-ahead are done
     const int look = 100;
+    const double g = 0.5;
     const std::vector<double> x1 = randomSignal(n, 21), x2 = randomSignal(n, 22);
     const double m11 = 0.5, m12 = 0.25, m21 = 0.125, m22 = 1.0;
-    std::vector<double> sc1(n), sc2(n), mid(n);
+    std::vector<double> sc1(n), sc2(n);
     for (size_t i = 0; i < n; ++i) {
-        sc1[i] = x1[i] * m11 + x2[i] * m12;
-        sc2[i] = x2[i] * m22 + x1[i] * m21;
+        sc1[i] = g * (x1[i] * m11 + x2[i] * m12);
+        sc2[i] = g * (x2[i] * m22 + x1[i] * m21);
     }
     const std::vector<double> zeros(n, 0.0);
     const std::vector<double> d1 = delayed(x1, look), d2 = delayed(x2, look);
+    std::vector<double> t1 = d1, t2 = d2; // trimmed and delayed
+    for (size_t i = 0; i < n; ++i) {
+        t1[i] *= g;
+        t2[i] *= g;
+    }
     struct Row {
         int listen;
         std::vector<double> out1, out2;
+        bool heardWhileBypassed;
     };
     const Row rows[] = {
-        {kListenOut, d1, d2}, {kListenSC, sc1, sc2},  {kListenIn, d1, d2},
-        {kListenDry, d1, d2}, {kListenSC1, sc1, sc1}, {kListenSC2, sc2, sc2},
-        {kListenO1, d1, d1},  {kListenO2, d2, d2},    {kListenSplit, zeros, zeros},
+        {kListenOut, t1, t2, false}, {kListenSC, sc1, sc2, true},  {kListenIn, d1, d2, false},
+        {kListenDry, t1, t2, false}, {kListenSC1, sc1, sc1, true}, {kListenSC2, sc2, sc2, true},
+        {kListenO1, t1, t1, true},   {kListenO2, t2, t2, true},    {kListenSplit, zeros, zeros, false},
     };
     for (const Row& row : rows) {
         for (bool bypass : {false, true}) {
@@ -164,12 +174,13 @@ TEST(EngineListen, EveryModeCarriesItsSignal) {
             e->matrix21 = m21;
             e->matrix22 = m22;
             e->lookaheadSamples = look;
+            e->setTrimGain(20.0 * std::log10(g), 0.0);
             e->listen = row.listen;
             e->bypassed = bypass;
             const Channels out = runDouble(*e, {x1, x2}, 256);
-            // Bypass is the aligned input whatever the listen mode.
-            EXPECT_LT(maxDiff(out[0], bypass ? d1 : row.out1), 1e-12);
-            EXPECT_LT(maxDiff(out[1], bypass ? d2 : row.out2), 1e-12);
+            const bool aligned = bypass && !row.heardWhileBypassed;
+            EXPECT_LT(maxDiff(out[0], aligned ? d1 : row.out1, settled), 1e-12);
+            EXPECT_LT(maxDiff(out[1], aligned ? d2 : row.out2, settled), 1e-12);
         }
     }
 }
@@ -195,17 +206,20 @@ TEST(EngineListen, SplitBandInTheTwoSplitModes) {
 TEST(EngineListen, MonoCopiesNothingBetweenChannels) {
     const std::vector<double> x = randomSignal(3000, 23);
     for (int listen : {kListenSC1, kListenSC2, kListenO1, kListenO2}) {
-        SCOPED_TRACE(listen);
-        auto e = makeEngine(kRate);
-        e->matrix11 = 0.5;
-        e->matrix22 = 3.0;
-        e->listen = listen;
-        const Channels out = runDouble(*e, {x}, 64);
-        std::vector<double> expected = x;
-        if (listen == kListenSC1 || listen == kListenSC2)
-            for (double& v : expected)
-                v *= 0.5; // k1 * matrix11; the second key is silent
-        EXPECT_LT(maxDiff(out[0], expected), 1e-12);
+        for (bool bypass : {false, true}) {
+            SCOPED_TRACE(std::to_string(listen) + (bypass ? " bypassed" : ""));
+            auto e = makeEngine(kRate);
+            e->matrix11 = 0.5;
+            e->matrix22 = 3.0;
+            e->listen = listen;
+            e->bypassed = bypass;
+            const Channels out = runDouble(*e, {x}, 64);
+            std::vector<double> expected = x;
+            if (listen == kListenSC1 || listen == kListenSC2)
+                for (double& v : expected)
+                    v *= 0.5; // k1 * matrix11; the second key is silent
+            EXPECT_LT(maxDiff(out[0], expected), 1e-12);
+        }
     }
 }
 
@@ -243,7 +257,7 @@ TEST(EngineExternalKey, TheKeyDrivesTheDetector) {
         {"key on, two key channels", true, {key, key}, -37.5},
         {"key off", false, {key, key}, -30.0},
         {"fewer key channels than inputs: not used", true, {key}, -30.0},
-        {"a key channel not passed reads as silence", true, {key, {}}, -37.5},
+        {"a key channel not passed: neither is used", true, {key, {}}, -30.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -255,9 +269,47 @@ TEST(EngineExternalKey, TheKeyDrivesTheDetector) {
         e->scExtMix = 1.0;
         const Channels out = runDouble(*e, {x, x}, 480, row.keys);
         EXPECT_NEAR(rmsDb(out[0], n / 2, n), row.expectedDb, 0.05);
-        if (row.keys.size() == 2 && row.keys[1].empty()) {
-            EXPECT_NEAR(rmsDb(out[1], n / 2, n), -30.0, 0.05); // its silent key compresses nothing
-        }
+        EXPECT_NEAR(rmsDb(out[1], n / 2, n), row.expectedDb, 0.05);
+    }
+}
+
+// A programme 10 dB over a -20 dB threshold at 4:1, so that the internal key takes 7.5 dB off
+// (-17.5 dBFS) and a key channel read as silence would take none (-10). A present key sits at
+// -4 dBFS, 16 dB over: 12 dB off (-22). The external key is used only when every key channel
+// the block reads was passed; otherwise both channels key from the programme.
+TEST(EngineExternalKey, AMissingKeyChannelLeavesTheInternalKey) {
+    const size_t n = 2 * 48000;
+    const std::vector<double> x = sineWave(1000.0, std::sqrt(2.0) * std::pow(10.0, -10.0 / 20.0), kRate, n);
+    const std::vector<double> key = sineWave(200.0, std::sqrt(2.0) * std::pow(10.0, -4.0 / 20.0), kRate, n);
+    const std::vector<double> none;
+    constexpr double kInternal = -17.5, kExternal = -22.0;
+    struct Row {
+        const char* name;
+        Channels main, keys;
+        double expectedDb;
+    };
+    const Row rows[] = {
+        {"stereo, no key channels", {x, x}, {}, kInternal},
+        {"stereo, both key channels absent", {x, x}, {none, none}, kInternal},
+        {"stereo, second key channel absent", {x, x}, {key, none}, kInternal},
+        {"stereo, first key channel absent", {x, x}, {none, key}, kInternal},
+        {"stereo, one key channel", {x, x}, {key}, kInternal},
+        {"stereo, both key channels", {x, x}, {key, key}, kExternal},
+        {"mono, key absent", {x}, {none}, kInternal},
+        {"mono, key", {x}, {key}, kExternal},
+        {"mono, key and an absent one it does not read", {x}, {key, none}, kExternal},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto e = makeEngine(kRate);
+        ownChannelKeys(*e);
+        e->detectorSettings.rmsMs = 100.0;
+        setCompression(*e, -20.0, 0.75);
+        e->useExternalKey = true;
+        e->scExtMix = 1.0;
+        const Channels out = runDouble(*e, row.main, 480, row.keys);
+        for (const std::vector<double>& channel : out)
+            EXPECT_NEAR(rmsDb(channel, n / 2, n), row.expectedDb, 0.05);
     }
 }
 

@@ -196,8 +196,11 @@ std::unique_ptr<RenderSession> RenderSession::open(const RenderOptions& options,
     IComponent* component = effect->component;
     IEditController* controller = effect->controller;
 
-    // Buses: the main bus as wide as the input, the side chain as wide as the key.
-    SpeakerArrangement ins[2] = {arrangementOf(channels), arrangementOf(keyChannels ? keyChannels : channels)};
+    // Buses: the main bus as wide as the input, the side chain as wide as the key but never
+    // narrower than the input. The effect keys only from a side chain with a channel for each of
+    // its inputs, so a mono key on a stereo input goes to both key channels, as hosts feed one.
+    const std::size_t keyBusChannels = std::max(keyChannels, channels);
+    SpeakerArrangement ins[2] = {arrangementOf(channels), arrangementOf(keyBusChannels)};
     SpeakerArrangement outs[1] = {arrangementOf(channels)};
     if (effect->processor->setBusArrangements(ins, 2, outs, 1) != kResultOk) {
         error = "the effect does not take " + std::to_string(channels) + " channel(s)";
@@ -283,7 +286,7 @@ std::unique_ptr<RenderSession> RenderSession::open(const RenderOptions& options,
     session->latencySamples = settledLatency(effect->processor);
 
     // Buffers for one block of each bus.
-    const std::size_t busChannels[3] = {channels, session->keyed ? keyChannels : 0, channels};
+    const std::size_t busChannels[3] = {channels, session->keyed ? keyBusChannels : 0, channels};
     for (int b = 0; b < 3; ++b) {
         session->floats[b].assign(busChannels[b], std::vector<float>(static_cast<std::size_t>(options.block)));
         for (auto& channel : session->floats[b])
@@ -337,7 +340,8 @@ void RenderSession::process(Audio& in, Audio* key, Audio& out, std::size_t frame
             continue; // no key: an empty bus
         bus.numChannels = static_cast<int32>(floats[b].size());
         for (std::size_t c = 0; c < floats[b].size(); ++c) {
-            double* samples = (*audio[b])[c].data();
+            // A bus wider than its audio (a mono key) repeats the audio's last channel.
+            double* samples = (*audio[b])[std::min(c, audio[b]->size() - 1)].data();
             doublePointers[b][c] = samples;
             if (!doublePrecision && b < 2)
                 std::transform(samples, samples + n, floats[b][c].begin(),

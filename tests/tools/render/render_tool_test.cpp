@@ -328,24 +328,31 @@ TEST_F(RenderTool, BypassWithEveryDelayReportsAndDelaysByTheSameLatency) {
     EXPECT_NE(text.out.find("gain reduction: bypassed"), std::string::npos) << text.out;
 }
 
-// A loud key on the side chain compresses a quiet input that alone stays below the threshold.
+// A loud key on the side chain compresses a quiet input that alone stays below the threshold; a
+// mono key file keys both channels of a stereo input.
 TEST_F(RenderTool, SideChainFileDrivesTheDetector) {
-    std::vector<std::vector<double>> key(2, std::vector<double>(48000));
-    for (long i = 0; i < 48000; ++i)
-        key[0][i] = key[1][i] = sine(200, -6, 48000, i);
-    writeWav(file("key.wav"), key, 48000);
     const std::string settings = "--json --signal sine:1000:-30:1 --set kDynThresh=-20 --set kDynRatio=0.75 "
                                  "--set kSCIntExt=1 --set kTDRMS=100 ";
-    const ToolRun keyed = runTool(plugin() + settings + "--sidechain " + file("key.wav") + " " + file("keyed.wav"));
     const ToolRun unkeyed = runTool(plugin() + settings + file("unkeyed.wav"));
-    ASSERT_EQ(keyed.exitCode, 0) << keyed.output;
     ASSERT_EQ(unkeyed.exitCode, 0) << unkeyed.output;
-    const Json withKey = parse(keyed.out);
     const Json withoutKey = parse(unkeyed.out);
-    for (int c = 0; c < 2; ++c) {
-        // The key sits 14 dB (RMS) over the threshold: 4:1 takes 10.5 dB off.
-        EXPECT_NEAR(member(withKey.get(), "gain_reduction_db", nullptr, c), 10.5, 0.5) << c;
-        EXPECT_NEAR(member(withoutKey.get(), "gain_reduction_db", nullptr, c), 0.0, 0.01) << c;
+    for (const std::size_t keyChannels : {2u, 1u}) {
+        SCOPED_TRACE(keyChannels);
+        std::vector<std::vector<double>> key(keyChannels, std::vector<double>(48000));
+        for (auto& channel : key)
+            for (long i = 0; i < 48000; ++i)
+                channel[static_cast<std::size_t>(i)] = sine(200, -6, 48000, i);
+        const std::string keyFile = file(keyChannels == 2 ? "key2.wav" : "key1.wav");
+        writeWav(keyFile, key, 48000);
+        const ToolRun keyed = runTool(plugin() + settings + "--sidechain " + keyFile + " " +
+                                      file(keyChannels == 2 ? "keyed2.wav" : "keyed1.wav"));
+        ASSERT_EQ(keyed.exitCode, 0) << keyed.output;
+        const Json withKey = parse(keyed.out);
+        for (int c = 0; c < 2; ++c) {
+            // The key sits 14 dB (RMS) over the threshold: 4:1 takes 10.5 dB off.
+            EXPECT_NEAR(member(withKey.get(), "gain_reduction_db", nullptr, c), 10.5, 0.5) << c;
+            EXPECT_NEAR(member(withoutKey.get(), "gain_reduction_db", nullptr, c), 0.0, 0.01) << c;
+        }
     }
 }
 

@@ -421,30 +421,34 @@ TEST(AaxModule, HostileChunksAreRefusedAndChangeNothing) {
 TEST(AaxModule, CompressesASineToItsStaticCurveInMonoAndStereo) {
     // 4:1 above -20 dBFS: a -10 dBFS RMS sine comes out at -20 + 10 / 4 = -17.5 dBFS RMS. The
     // detector's default mix takes half of each of two channels: a mono instance detects its one
-    // channel 6 dB down, 4 dB over the threshold, and comes out at -10 - 3 = -13 dBFS.
-    for (const std::size_t component : {kMono, kStereo}) {
-        const double out = component == kMono ? -13.0 : -17.5;
-        SCOPED_TRACE(component);
-        auto instance = makeInstance(component);
-        HostInstance& h = *instance;
-        h.set(h.idOf(kDynThresh), normalised(kDynThresh, -20.0f));
-        h.set(h.idOf(kDynRatio), normalised(kDynRatio, 0.75f));
-        h.set(h.idOf(kTDRMS), normalised(kTDRMS, 100.0f));
-        const std::size_t length = 3 * 48000;
-        std::vector<std::vector<float>> input(static_cast<std::size_t>(h.channels()), sineSignal(1000, -10, length));
-        const auto output = renderNative(h, input, nullptr);
-        for (const auto& channel : output)
-            EXPECT_NEAR(rmsDb(channel, 2 * 48000), out, 0.05);
-        // The meters of the last block: the input's peak, the output's, and 7.5 dB of reduction.
-        ASSERT_EQ(h.meters.size(), component == kMono ? 4u : 6u);
-        const std::size_t n = static_cast<std::size_t>(h.channels());
-        for (std::size_t c = 0; c < n; ++c) {
-            EXPECT_NEAR(h.meters[c], std::sqrt(2.0) * std::pow(10.0, -10.0 / 20.0), 0.01);
-            EXPECT_NEAR(h.meters[n + c], std::sqrt(2.0) * std::pow(10.0, out / 20.0), 0.02);
+    // channel 6 dB down, 4 dB over the threshold, and comes out at -10 - 3 = -13 dBFS. With the
+    // external key chosen but no key connected, the input keys the detector all the same.
+    for (const std::size_t component : {kMono, kStereo})
+        for (const bool external : {false, true}) {
+            const double out = component == kMono ? -13.0 : -17.5;
+            SCOPED_TRACE(std::to_string(component) + (external ? " external key chosen" : ""));
+            auto instance = makeInstance(component);
+            HostInstance& h = *instance;
+            h.set(h.idOf(kDynThresh), normalised(kDynThresh, -20.0f));
+            h.set(h.idOf(kDynRatio), normalised(kDynRatio, 0.75f));
+            h.set(h.idOf(kTDRMS), normalised(kTDRMS, 100.0f));
+            h.set(h.idOf(kSCIntExt), external ? 1.0 : 0.0);
+            const std::size_t length = 3 * 48000;
+            std::vector<std::vector<float>> input(static_cast<std::size_t>(h.channels()),
+                                                  sineSignal(1000, -10, length));
+            const auto output = renderNative(h, input, nullptr);
+            for (const auto& channel : output)
+                EXPECT_NEAR(rmsDb(channel, 2 * 48000), out, 0.05);
+            // The meters of the last block: the input's peak, the output's, and 7.5 dB of reduction.
+            ASSERT_EQ(h.meters.size(), component == kMono ? 4u : 6u);
+            const std::size_t n = static_cast<std::size_t>(h.channels());
+            for (std::size_t c = 0; c < n; ++c) {
+                EXPECT_NEAR(h.meters[c], std::sqrt(2.0) * std::pow(10.0, -10.0 / 20.0), 0.01);
+                EXPECT_NEAR(h.meters[n + c], std::sqrt(2.0) * std::pow(10.0, out / 20.0), 0.02);
+            }
+            EXPECT_NEAR(h.meters[2 * n], 1.0 - std::pow(10.0, (out + 10.0) / 20.0), 0.02);
+            EXPECT_EQ(h.meters[2 * n + 1], 0.0f);
         }
-        EXPECT_NEAR(h.meters[2 * n], 1.0 - std::pow(10.0, (out + 10.0) / 20.0), 0.02);
-        EXPECT_EQ(h.meters[2 * n + 1], 0.0f);
-    }
 }
 
 TEST(AaxModule, TheSideChainKeysTheDetectorInMonoAndStereo) {

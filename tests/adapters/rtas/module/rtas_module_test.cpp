@@ -391,47 +391,52 @@ TEST(RtasModule, HostileChunksAreRefusedAndChangeNothing) {
 TEST(RtasModule, CompressesASineWithTheGainReductionOfTheVst3Module) {
     // 4:1 above -20 dBFS: a -10 dBFS RMS sine comes out at -20 + 10 / 4 = -17.5 dBFS RMS. The
     // detector's default mix takes half of each of two channels: a mono process detects its one
-    // channel 6 dB down, 4 dB over the threshold, and comes out at -10 - 3 = -13 dBFS.
+    // channel 6 dB down, 4 dB over the threshold, and comes out at -10 - 3 = -13 dBFS. With the
+    // external key chosen but no key connected, the input keys the detector all the same.
     const std::size_t length = 3 * kRate;
-    for (const int channels : {1, 2}) {
-        SCOPED_TRACE(channels);
-        const double expected = channels == 1 ? -13.0 : -17.5;
-        auto h = makeProcess(channels == 1 ? "RTMN" : "RTST");
-        setReal(*h, kDynThresh, -20.0f);
-        setReal(*h, kDynRatio, 0.75f);
-        setReal(*h, kTDRMS, 100.0f);
-        const std::vector<std::vector<float>> input(static_cast<std::size_t>(channels), sineSignal(1000, -10, length));
-        std::vector<std::vector<float>> output;
-        h->render(input, output, nullptr, 511);
+    for (const int channels : {1, 2})
+        for (const bool external : {false, true}) {
+            SCOPED_TRACE(std::to_string(channels) + (external ? " external key chosen" : ""));
+            const double expected = channels == 1 ? -13.0 : -17.5;
+            auto h = makeProcess(channels == 1 ? "RTMN" : "RTST");
+            setReal(*h, kDynThresh, -20.0f);
+            setReal(*h, kDynRatio, 0.75f);
+            setReal(*h, kTDRMS, 100.0f);
+            setReal(*h, kSCIntExt, external ? 1.0f : 0.0f);
+            const std::vector<std::vector<float>> input(static_cast<std::size_t>(channels),
+                                                        sineSignal(1000, -10, length));
+            std::vector<std::vector<float>> output;
+            h->render(input, output, nullptr, 511);
 
-        tallowmere::render::RenderOptions options;
-        options.settings = {{"kDynThresh", -20.0}, {"kDynRatio", 0.75}, {"kTDRMS", 100.0}};
-        tallowmere::render::Audio vstInput(static_cast<std::size_t>(channels), std::vector<double>(length));
-        for (auto& channel : vstInput)
-            std::copy(input[0].begin(), input[0].end(), channel.begin());
-        std::string error;
-        const auto vst =
-            tallowmere::render::renderThroughPlugin(options, TALLOWMERE_VST3_BUNDLE, vstInput, nullptr, kRate, error);
-        ASSERT_TRUE(vst) << error;
-        ASSERT_EQ(vst->gainReductionDb.size(), static_cast<std::size_t>(channels));
+            tallowmere::render::RenderOptions options;
+            options.settings = {
+                {"kDynThresh", -20.0}, {"kDynRatio", 0.75}, {"kTDRMS", 100.0}, {"kSCIntExt", external ? 1.0 : 0.0}};
+            tallowmere::render::Audio vstInput(static_cast<std::size_t>(channels), std::vector<double>(length));
+            for (auto& channel : vstInput)
+                std::copy(input[0].begin(), input[0].end(), channel.begin());
+            std::string error;
+            const auto vst = tallowmere::render::renderThroughPlugin(options, TALLOWMERE_VST3_BUNDLE, vstInput, nullptr,
+                                                                     kRate, error);
+            ASSERT_TRUE(vst) << error;
+            ASSERT_EQ(vst->gainReductionDb.size(), static_cast<std::size_t>(channels));
 
-        for (int c = 0; c < channels; ++c) {
-            const double rtas = rmsDb(output[static_cast<std::size_t>(c)], 2 * kRate);
-            EXPECT_NEAR(rtas, expected, 0.05);
-            EXPECT_NEAR(rtas, rmsDb(vst->output[static_cast<std::size_t>(c)], 2 * kRate), 0.01);
+            for (int c = 0; c < channels; ++c) {
+                const double rtas = rmsDb(output[static_cast<std::size_t>(c)], 2 * kRate);
+                EXPECT_NEAR(rtas, expected, 0.05);
+                EXPECT_NEAR(rtas, rmsDb(vst->output[static_cast<std::size_t>(c)], 2 * kRate), 0.01);
+            }
+            // The meters of the last block: the output level, then the gain the computer applies,
+            // the same reduction the VST3 module reports.
+            ASSERT_EQ(h->meters.size(), static_cast<std::size_t>(2 * channels));
+            for (int c = 0; c < channels; ++c) {
+                const double level = h->meters[static_cast<std::size_t>(c)] / 2147483648.0;
+                EXPECT_NEAR(20.0 * std::log10(level), expected + 3.0103, 0.3);
+                const double gain = h->meters[static_cast<std::size_t>(channels + c)] / 2147483648.0;
+                EXPECT_NEAR(-20.0 * std::log10(gain), vst->gainReductionDb[static_cast<std::size_t>(c)], 0.05);
+                EXPECT_NEAR(-20.0 * std::log10(gain), -10.0 - expected, 0.1);
+                EXPECT_EQ(h->clips[static_cast<std::size_t>(c)], 0);
+            }
         }
-        // The meters of the last block: the output level, then the gain the computer applies,
-        // the same reduction the VST3 module reports.
-        ASSERT_EQ(h->meters.size(), static_cast<std::size_t>(2 * channels));
-        for (int c = 0; c < channels; ++c) {
-            const double level = h->meters[static_cast<std::size_t>(c)] / 2147483648.0;
-            EXPECT_NEAR(20.0 * std::log10(level), expected + 3.0103, 0.3);
-            const double gain = h->meters[static_cast<std::size_t>(channels + c)] / 2147483648.0;
-            EXPECT_NEAR(-20.0 * std::log10(gain), vst->gainReductionDb[static_cast<std::size_t>(c)], 0.05);
-            EXPECT_NEAR(-20.0 * std::log10(gain), -10.0 - expected, 0.1);
-            EXPECT_EQ(h->clips[static_cast<std::size_t>(c)], 0);
-        }
-    }
 }
 
 TEST(RtasModule, TheSideChainKeysTheDetectorInMonoAndStereo) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <thread>
 
@@ -261,6 +262,74 @@ TEST(ModuleHost, ProcessesBothSampleSizesWithSideChain) {
     for (std::size_t i = 0; i < results[1][0].size(); ++i)
         difference = std::max(difference, std::fabs(results[1][0][i] - results[1][1][i]));
     EXPECT_GT(difference, 1e-3);
+}
+
+// The external key through the module's side-chain bus: used only when the bus gives a key
+// channel for each main channel. A -10 dBFS RMS sine on both main channels, 10 dB over a -20 dB
+// threshold at 4:1, comes out at -20 + 10 / 4 = -17.5 dBFS from the internal key (and at -10
+// from a key read as silence). A -2 dBFS key on both key channels is 18 dB over: -10 - 13.5 =
+// -23.5. (The default detector mix takes half of each key channel: one key channel and a silent
+// one would read -8 dBFS, 12 dB over, and give -19.)
+TEST(ModuleHost, TheExternalKeyIsUsedOnlyWithEveryKeyChannel) {
+    constexpr int kFrames = 480;
+    constexpr int kBlocks = 300; // 3 s; the last second is measured
+    const double mainAmp = std::sqrt(2.0) * std::pow(10.0, -10.0 / 20.0);
+    const double keyAmp = std::sqrt(2.0) * std::pow(10.0, -2.0 / 20.0);
+    struct Layout {
+        const char* name;
+        int keyChannels;
+        bool active, nullPointers;
+        double expectedDb;
+    } layouts[] = {
+        {"side chain inactive", 2, false, false, -17.5},
+        {"side chain without buffers", 2, true, true, -17.5},
+        {"mono side chain on a stereo instance", 1, true, false, -17.5},
+        {"stereo side chain", 2, true, false, -23.5},
+    };
+    for (const bool isDouble : {false, true}) {
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE(std::string(l.name) + (isDouble ? " 64-bit" : " 32-bit"));
+            ModuleSession s;
+            SpeakerArrangement stereo = SpeakerArr::kStereo;
+            SpeakerArrangement ins[2] = {stereo, l.keyChannels == 1 ? SpeakerArr::kMono : stereo};
+            ASSERT_EQ(s.processor->setBusArrangements(ins, 2, &stereo, 1), kResultOk);
+            const auto set = [&](const char* title, double plain) {
+                const int32 id = parameterTitled(s.controller, title);
+                ASSERT_GE(id, 0) << title;
+                s.controller->setParamNormalized(id, s.controller->plainParamToNormalized(id, plain));
+            };
+            set("Threshold", -20.0);
+            set("Ratio", 0.75);
+            set("RMS", 100.0);
+            s.controller->setParamNormalized(kSCIntExtId, 1.0);
+            s.start(48000, kFrames, isDouble ? kSample64 : kSample32);
+            if (!l.active) {
+                s.processor->setProcessing(false);
+                ASSERT_EQ(s.component->activateBus(kAudio, kInput, 1, false), kResultOk);
+                s.processor->setProcessing(true);
+            }
+            double sum[2] = {};
+            for (int b = 0; b < kBlocks; ++b) {
+                AudioBlock block(2, l.keyChannels, kFrames, isDouble);
+                for (int i = 0; i < kFrames; ++i) {
+                    const double t = static_cast<double>(b * kFrames + i) / 48000.0;
+                    for (int c = 0; c < 2; ++c)
+                        block.setInput(0, c, i, mainAmp * std::sin(2 * std::numbers::pi * 1000.0 * t));
+                    for (int c = 0; c < l.keyChannels; ++c)
+                        block.setInput(1, c, i, keyAmp * std::sin(2 * std::numbers::pi * 200.0 * t));
+                }
+                if (l.nullPointers)
+                    block.clearChannelPointers(1);
+                ASSERT_EQ(s.processor->process(block.data()), kResultOk);
+                if (b >= 2 * kBlocks / 3)
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < kFrames; ++i)
+                            sum[c] += block.output(c, i) * block.output(c, i);
+            }
+            for (int c = 0; c < 2; ++c)
+                EXPECT_NEAR(10.0 * std::log10(sum[c] / (kBlocks / 3 * kFrames)), l.expectedDb, 0.05) << c;
+        }
+    }
 }
 
 } // namespace
