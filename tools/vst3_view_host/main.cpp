@@ -19,7 +19,7 @@ using namespace tallowmere::vst3host;
 namespace {
 
 // The centre of the mode button (full / compact) in the editor's layout.
-constexpr int kModeButtonX = 743;
+constexpr int kModeButtonX = 733;
 constexpr int kModeButtonY = 235;
 constexpr int kFullHeight = 603;
 

@@ -388,7 +388,9 @@ TEST(MeterPictures, WritesPicturesWhenAsked) {
     };
     const Shot shots[] = {{"meter-fs", 0, false, 0.7f, 0.5f, 1.0f},
                           {"meter-k14", 2, false, 0.3f, 0.8f, 0.7f},
-                          {"meter-zoom", 1 << 4, true, 1.2f, 1.5f, 1.0f}};
+                          {"meter-zoom", 1 << 4, true, 1.2f, 1.5f, 1.0f},
+                          {"meter-deep-reduction", 0, false, 0.5f, 0.08f, 1.0f},
+                          {"meter-after-stop-k14", 2, false, 6.7e-16f, 1.0f, 1.0f}};
     for (const Shot& s : shots) {
         kittest::Recorder recorder;
         nVU* vu = new nVU(CRect(0, 0, kWidth, kHeight), &recorder, kGUIVU, getCachedBitmap(101));
