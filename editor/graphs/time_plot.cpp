@@ -40,7 +40,9 @@ float columnPeak(const std::atomic<float>* ring, int e, int first, int last) {
     return peak;
 }
 
-float finiteGain(float v) { return std::isfinite(v) ? std::clamp(std::fabs(v), 0.0f, 1.0f) : 1.0f; }
+// A gain entry's magnitude; not finite counts as no gain change.
+float gainMagnitude(float v) { return std::isfinite(v) ? std::fabs(v) : 1.0f; }
+float finiteGain(float v) { return std::min(gainMagnitude(v), 1.0f); }
 
 } // namespace
 
@@ -162,8 +164,9 @@ void TimePlot::render() {
             const std::atomic<float>* ring = rings[4 + c];
             const int e = gainPos[c];
             const float g = finiteGain(ring[(e + first) & (kRing - 1)].load(std::memory_order_relaxed));
-            const float newest = finiteGain(ring[(e + last) & (kRing - 1)].load(std::memory_order_relaxed));
-            const float before = finiteGain(ring[(e + last - 1) & (kRing - 1)].load(std::memory_order_relaxed));
+            // The trend is taken from the unclamped gains, so gain above unity shows its rise.
+            const float newest = gainMagnitude(ring[(e + last) & (kRing - 1)].load(std::memory_order_relaxed));
+            const float before = gainMagnitude(ring[(e + last - 1) & (kRing - 1)].load(std::memory_order_relaxed));
             const Rgb& colour = newest - before > 0.0f ? kGainRising : kGainFalling;
             if (c == 0)
                 vertical(*working, x, 0.0f, (1.0f - g) * h, colour, 1.0f);

@@ -97,6 +97,7 @@ nVU::nVU(const nVU& other)
       scaleOffset(other.scaleOffset),
       peakMode(other.peakMode),
       scaleExponent(other.scaleExponent),
+      silenceFloor(other.silenceFloor),
       zoomRange(other.zoomRange),
       zoomed(other.zoomed),
       scaleDirty(true),
@@ -155,12 +156,24 @@ int32_t nVU::rowOf(double level) const {
     return std::max(0, static_cast<int32_t>(y + kTopMargin));
 }
 
+int32_t nVU::markRow(double value) const {
+    // Held values above the top sit on the bar's first row, not in the read-outs' margin.
+    const double y = std::clamp(levelToY(value), 0.0, static_cast<double>(barHeight));
+    return static_cast<int32_t>(y + kTopMargin);
+}
+
 void nVU::setMode(int32_t m) {
     static constexpr int32_t offsets[4] = {0, 12, 14, 20};
     static constexpr double exponents[4] = {5.4, 6.8, 7.2, 6.7};
     modeBits = m;
     scaleOffset = offsets[m & 3];
     scaleExponent = exponents[m & 3];
+    // The lowest labelled line of the unzoomed scale. The core's smoothed level falls towards 0
+    // but can settle a few units of the last place above it (around -300 dB), which would read
+    // as such a number and light the bottom stripe for ever.
+    const int32_t lowestLine = barHeight / 15 * 15;
+    silenceFloor =
+        barHeight > 0 ? 8.0 * std::pow(1.0 - static_cast<double>(lowestLine) / barHeight, scaleExponent) : 0.0;
     peakMode = (m >> 2) & 3;
     zoomRange = 2.0 * (((m >> 4) & 3) + 1);
     scaleDirty = true;
@@ -175,8 +188,13 @@ void nVU::setZoom(bool z) {
 
 void nVU::setLevels(float inLevelLeft, float inLevelRight, float inGainLeft, float inGainRight, int32_t inChannels,
                     float inClipGain) {
-    levelLeft = std::max(finiteOr(inLevelLeft, 0.0f), 0.0f);
-    levelRight = std::max(finiteOr(inLevelRight, 0.0f), 0.0f);
+    // Below the scale's lowest line a level is silence: no bar, and the read-out says "-inf".
+    const auto shownLevel = [this](float in) {
+        const float v = std::max(finiteOr(in, 0.0f), 0.0f);
+        return v < silenceFloor ? 0.0f : v;
+    };
+    levelLeft = shownLevel(inLevelLeft);
+    levelRight = shownLevel(inLevelRight);
     gainLeft = std::max(finiteOr(inGainLeft, 1.0f), 0.0f);
     gainRight = std::max(finiteOr(inGainRight, 1.0f), 0.0f);
     channels = inChannels;
@@ -324,16 +342,16 @@ void nVU::draw(CDrawContext* context) {
     }
 
     if (peakMode != 2) {
-        const int32_t pL = rowOf(peakLeft);
-        const int32_t pR = rowOf(peakRight);
+        const int32_t pL = markRow(peakLeft);
+        const int32_t pR = markRow(peakRight);
         buffer->drawLine(0, pL, kBarWidth, pL, kHoldColour);
         buffer->drawLine(w - 28, pR, w - kRightMargin, pR, kHoldColour);
-        const int32_t hL = rowOf(gainHoldLeft);
-        const int32_t hR = rowOf(gainHoldRight);
+        const int32_t hL = markRow(gainHoldLeft);
+        const int32_t hR = markRow(gainHoldRight);
         buffer->drawLine(22, hL, 29, hL, kHoldColour);
         buffer->drawLine(w - 32, hR, w - 39, hR, kHoldColour);
         if (clipHold != clipGain) {
-            const int32_t hC = rowOf(clipHold);
+            const int32_t hC = markRow(clipHold);
             buffer->drawLine(22, hC, 29, hC, kClipHoldColour);
             buffer->drawLine(w - 32, hC, w - 39, hC, kClipHoldColour);
         }

@@ -8,7 +8,7 @@
 // labels and coloured stripes is drawn once into two images (unlit and lit) and rebuilt only when
 // the mode or the zoom changes; a refresh copies rows of those images and draws a few lines and
 // texts. Levels and gains that are not finite numbers are shown at the floor of their scale (no
-// level, no gain change).
+// level, no gain change); levels below the scale's lowest labelled line are shown as silence.
 #include "editor_framework/glyph_font.h"
 #include "platform/vstgui/ccontrol.h"
 
@@ -79,6 +79,8 @@ private:
     void drawText(const char* text, int32_t x, int32_t y, int32_t colour);
     // Truncated row of a level in the view (top margin added), never above the view.
     int32_t rowOf(double level) const;
+    // Truncated row of a hold mark: never above the bar's first row.
+    int32_t markRow(double value) const;
 
     float levelLeft = 0, levelRight = 0;
     float gainLeft = 1, gainRight = 1;
@@ -92,6 +94,7 @@ private:
     int32_t scaleOffset = 0;
     int32_t peakMode = 0;
     double scaleExponent = 5.4;
+    double silenceFloor = 0; // levels below it are shown as 0
     double zoomRange = 2;
     bool zoomed = false;
     bool scaleDirty = true;

@@ -493,7 +493,28 @@ TOP_Y = 44
 PLOT = (8, TOP_Y)
 METER = (346, TOP_Y)
 METER_W, METER_H = 103, 211
-RIGHT_X = 457
+# The meter's read-outs take its whole width, so what each pair is stands in a column beside it,
+# inside its well: (caption, top row of that pair's read-outs in the meter, whose digits are 7
+# rows high). The gain holds sit at the top, the output peaks under the bars.
+METER_CAPTIONS = (("Gain", 2), ("Out", METER_H - 10))
+METER_CAPTION_W = 36
+METER_WELL_W = METER_W + 2 + METER_CAPTION_W
+RIGHT_X = METER[0] - 1 + METER_WELL_W + 7
+# The response graphs, then the listen column centred in what is left of the right-hand panel.
+RESP_X = [RIGHT_X + 12 + i * 104 for i in range(2)]
+LISTEN_CX = (RESP_X[1] + 92 + WIDTH - 8) // 2
+
+# Header row: the presets / mods tab, the preset (or mod) name field between its arrows with save
+# and load, the compare rows, undo and redo, setup. The name field is wide enough for "NNN - " and
+# the longest program name (23 characters) in the 9-pixel glyph font: 29 cells of 8 pixels at most.
+HEADER_ROW = (9, 22)  # top, height
+TAB_X = 12
+PRESET_X = 108
+NAME_X, NAME_W = 24, 256  # in the preset group
+PRESET_W = NAME_X + NAME_W + 4 + 20 + 6 + 36 + 4 + 36
+COMPARE_X = PRESET_X + PRESET_W + 16
+UNDO_X = COMPARE_X + 106 + 16
+SETUP_X = WIDTH - 12 - 44
 KNOB_ROW_Y = 264
 LOWER_Y = COMPACT
 
@@ -508,6 +529,8 @@ KNOB_ROW_X = (WIDTH - KNOB_CELL_W * len(MAIN_KNOBS)) // 2
 RESP = [("Transfer", "DynamicResponse", "kGUIDynGraph"), ("Envelope", "TimeResponse", "kGUITimeGraph")]
 RESP_W, RESP_H = 92, 67
 BUTTONS = [("SC Ext", "kSCIntExt"), ("Auto Gain", "kDynAutoGain"), ("Auto Rel", "kTDAutoRelease")]
+# Evenly across the right-hand panel; the view-size button under the last.
+BUTTON_CX = [RIGHT_X + (2 * i + 1) * (WIDTH - 8 - RIGHT_X) // 6 for i in range(3)]
 
 # Overview tiles: (page, kind) in two rows of six.
 TILE_X0 = 51
@@ -577,24 +600,25 @@ def make_main_background():
     # Header band.
     c.rect(0, 0, WIDTH, HEADER_H, (0x13, 0x15, 0x18))
     c.rect(0, HEADER_H, WIDTH, HEADER_H + 1, EDGE)
-    c.text(14, 13, "TALLOWMERE", TEXT, FONT, 3)
-    c.rect(14, 29, 14 + 24, 31, ACCENT)
-    # Plot and meter wells.
+    # The name field's plate (the same place serves the presets and the mods).
+    c.panel(PRESET_X + NAME_X, HEADER_ROW[0], NAME_W, HEADER_ROW[1], PANEL, EDGE, 3)
+    # Plot and meter wells; the meter's captions beside its read-outs.
     c.panel(PLOT[0] - 1, PLOT[1] - 1, PLOT_W + 2, PLOT_H + 2, (0x10, 0x12, 0x15))
-    c.panel(METER[0] - 1, METER[1] - 1, METER_W + 2, METER_H + 2, (0x10, 0x12, 0x15))
-    # Right-hand panel: response graphs, listen, switches.
+    c.panel(METER[0] - 1, METER[1] - 1, METER_WELL_W, METER_H + 2, (0x10, 0x12, 0x15))
+    for name, row in METER_CAPTIONS:
+        label(c, METER[0] + METER_W + 3, METER[1] + row - 1, name, TEXT2, "left")
+    # Right-hand panel: response graphs, listen, switches, the product's name.
     c.panel(RIGHT_X, TOP_Y - 1, WIDTH - 8 - RIGHT_X, PLOT_H + 2)
-    for i, (name, _, _) in enumerate(RESP):
-        x = RIGHT_X + 12 + i * 104
+    for (name, _, _), x in zip(RESP, RESP_X):
         label(c, x + RESP_W // 2, TOP_Y + 8, name)
         c.panel(x - 1, TOP_Y + 21, RESP_W + 2, RESP_H + 2, (0x10, 0x12, 0x15))
-    lx = RIGHT_X + 12 + 2 * 104
-    label(c, lx + 46, TOP_Y + 8, "Listen")
-    label(c, lx + 46, TOP_Y + 56, "Output")
+    label(c, LISTEN_CX, TOP_Y + 8, "Listen")
+    label(c, LISTEN_CX, TOP_Y + 56, "Output")
     c.rect(RIGHT_X + 10, TOP_Y + 104, WIDTH - 18, TOP_Y + 105, EDGE)
-    for i, (name, _) in enumerate(BUTTONS):
-        cx = RIGHT_X + 54 + i * 108
+    for (name, _), cx in zip(BUTTONS, BUTTON_CX):
         label(c, cx, TOP_Y + 118, name)
+    c.text(RESP_X[0], TOP_Y + 184, "TALLOWMERE", TEXT, FONT, 3)
+    c.rect(RESP_X[0], TOP_Y + 200, RESP_X[0] + 24, TOP_Y + 202, ACCENT)
     # Main knob row.
     c.panel(8, KNOB_ROW_Y, WIDTH - 16, COMPACT - KNOB_ROW_Y - 8)
     for i, (name, _, _) in enumerate(MAIN_KNOBS):
@@ -684,40 +708,43 @@ def write_layout():
     w("<ui>")
     w(f'<nPage x=0 y=0 width={WIDTH} height={FULL} background=300 pagenumber=0>')
     # Header: presets or mods, compare rows, undo, setup and view size.
-    w('  <CMovieButton2 x=140 y=9 width=84 height=22 tag=kGUIModsTab background=530 heightofoneimage=22 />')
+    y, h = HEADER_ROW
+    w(f'  <CMovieButton2 x={TAB_X} y={y} width=84 height={h} tag=kGUIModsTab background=530 heightofoneimage=22 />')
     for tab, (prev, menu, nxt, save, load) in enumerate(
             (("kGUIPresetPrev", "kGUIPresetMenu", "kGUIPresetNext", "kGUISave", "kGUILoad"),
              ("kGUIFactoryPresetPrev", "kGUIFactorySet", "kGUIFactoryPresetNext", "kGUISaveMods", "kGUILoadMods"))):
-        w(f'  <nPage x=232 y=9 width=290 height=22 tag=kGUIModsTab pagenumber={tab}>')
+        w(f'  <nPage x={PRESET_X} y={y} width={PRESET_W} height={h} tag=kGUIModsTab pagenumber={tab}>')
         w(f'    <CKickButton2 x=0 y=0 width=20 height=22 tag={prev} background=510 heightofoneimage=22 />')
-        w(f'    <CPresetMenu x=24 y=0 width=160 height=22 tag={menu} colour=0xD8DCE2 font=102 />')
-        w(f'    <CKickButton2 x=188 y=0 width=20 height=22 tag={nxt} background=511 heightofoneimage=22 />')
-        w(f'    <CKickButton2 x=214 y=0 width=36 height=22 tag={save} background=512 heightofoneimage=22 />')
-        w(f'    <CKickButton2 x=254 y=0 width=36 height=22 tag={load} background=513 heightofoneimage=22 />')
+        w(f'    <CPresetMenu x={NAME_X} y=0 width={NAME_W} height=22 tag={menu} colour=0xD8DCE2 font=101 />')
+        nx = NAME_X + NAME_W + 4
+        w(f'    <CKickButton2 x={nx} y=0 width=20 height=22 tag={nxt} background=511 heightofoneimage=22 />')
+        w(f'    <CKickButton2 x={nx + 26} y=0 width=36 height=22 tag={save} background=512 heightofoneimage=22 />')
+        w(f'    <CKickButton2 x={nx + 66} y=0 width=36 height=22 tag={load} background=513 heightofoneimage=22 />')
         w('  </nPage>')
-    w('  <SOptionMenu x=530 y=9 width=24 height=22 tag=kGUIABMenu alttag=kGUIABMenuAlt background=520 '
+    w(f'  <SOptionMenu x={COMPARE_X} y={y} width=24 height={h} tag=kGUIABMenu alttag=kGUIABMenuAlt background=520 '
       'txt="A\\nB\\nC\\nD\\nE\\nF\\nG\\nH" />')
     # The swap reports once per click (a kick button would report its press and its release).
-    w('  <CMovieButton2 x=558 y=9 width=30 height=22 tag=kGUIABMenuAlt background=518 heightofoneimage=22 />')
-    w('  <CopyToMenu x=592 y=9 width=44 height=22 tag=kGUICopyTo background=522 txt="A\\nB\\nC\\nD\\nE\\nF\\nG\\nH" />')
-    w('  <CKickButton2 x=646 y=9 width=36 height=22 tag=kGUIUndo background=514 heightofoneimage=22 />')
-    w('  <CKickButton2 x=686 y=9 width=36 height=22 tag=kGUIRedo background=515 heightofoneimage=22 />')
-    w('  <CKickButton2 x=732 y=9 width=44 height=22 tag=kGUISetup background=517 heightofoneimage=22 />')
+    w(f'  <CMovieButton2 x={COMPARE_X + 28} y={y} width=30 height={h} tag=kGUIABMenuAlt background=518 '
+      'heightofoneimage=22 />')
+    w(f'  <CopyToMenu x={COMPARE_X + 62} y={y} width=44 height={h} tag=kGUICopyTo background=522 '
+      'txt="A\\nB\\nC\\nD\\nE\\nF\\nG\\nH" />')
+    w(f'  <CKickButton2 x={UNDO_X} y={y} width=36 height={h} tag=kGUIUndo background=514 heightofoneimage=22 />')
+    w(f'  <CKickButton2 x={UNDO_X + 40} y={y} width=36 height={h} tag=kGUIRedo background=515 heightofoneimage=22 />')
+    w(f'  <CKickButton2 x={SETUP_X} y={y} width=44 height={h} tag=kGUISetup background=517 heightofoneimage=22 />')
     # Plot, meter, clip lamp.
     w(f'  <TimePlot x={PLOT[0]} y={PLOT[1]} width={PLOT_W} height={PLOT_H} tag=kGUITimePlot super=201 />')
     w(f'  <nVU x={METER[0]} y={METER[1]} width={METER_W} height={METER_H} tag=kGUIVU font=101 />')
     # Right-hand panel.
-    for i, (_, element, tag) in enumerate(RESP):
-        x = RIGHT_X + 12 + i * 104
+    for (_, element, tag), x in zip(RESP, RESP_X):
         w(f'  <{element} x={x} y={TOP_Y + 22} width={RESP_W} height={RESP_H} tag={tag} />')
-    lx = RIGHT_X + 12 + 2 * 104
-    w(f'  <SOptionMenu x={lx + 20} y={TOP_Y + 22} width=52 height=18 tag=kGUIListen background=521 '
+    w(f'  <SOptionMenu x={LISTEN_CX - 26} y={TOP_Y + 22} width=52 height=18 tag=kGUIListen background=521 '
       'txt="Out\\nSC\\nIn\\nDry\\nSC1\\nSC2\\nO1\\nO2\\nSplit" />')
-    w(f'  <CKickButton2 x={lx + 26} y={TOP_Y + 70} width=40 height=14 tag=kGUIClip background=519 heightofoneimage=14 />')
-    for i, (_, tag) in enumerate(BUTTONS):
-        cx = RIGHT_X + 54 + i * 108
+    w(f'  <CKickButton2 x={LISTEN_CX - 20} y={TOP_Y + 70} width=40 height=14 tag=kGUIClip background=519 '
+      'heightofoneimage=14 />')
+    for (_, tag), cx in zip(BUTTONS, BUTTON_CX):
         w(f'  <nCompButton x={cx - 15} y={TOP_Y + 134} width=31 height=30 tag={tag} background=500 heightofoneimage=30 />')
-    w(f'  <CMovieButton2 x={WIDTH - 72} y={TOP_Y + 180} width=52 height=22 tag=kGUIMode background=516 heightofoneimage=22 />')
+    w(f'  <CMovieButton2 x={BUTTON_CX[2] - 26} y={TOP_Y + 180} width=52 height=22 tag=kGUIMode background=516 '
+      'heightofoneimage=22 />')
     # Main knobs.
     for i, (_, tag, element) in enumerate(MAIN_KNOBS):
         cx = KNOB_ROW_X + i * KNOB_CELL_W + KNOB_CELL_W // 2

@@ -18,10 +18,10 @@ using edtest::EditorSession;
 namespace {
 
 // Where the layout puts the header's buttons and the lamp (frame coordinates).
-constexpr CCoord kPresetPrevX = 242, kPresetNextX = 430, kHeaderY = 20;
-constexpr CCoord kSwapX = 573, kUndoX = 664, kRedoX = 704;
-constexpr CCoord kModeX = 743, kModeY = 235;
-constexpr CCoord kClipX = 723, kClipY = 121;
+constexpr CCoord kPresetPrevX = 118, kPresetNextX = 402, kHeaderY = 20;
+constexpr CCoord kSwapX = 553, kUndoX = 650, kRedoX = 690;
+constexpr CCoord kModeX = 733, kModeY = 235;
+constexpr CCoord kClipX = 741, kClipY = 121;
 
 // A control of a tag the layout gives to a menu, as the menu reports a choice.
 void choose(PlugEd& editor, int32_t tag, float value) {

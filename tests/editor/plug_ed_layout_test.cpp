@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 using edtest::EditorSession;
 
@@ -165,4 +166,84 @@ TEST(ProductEditor, EveryBitmapTheLayoutNamesIsThere) {
     EXPECT_EQ(getCachedBitmap(700)->getHeight(), 16200);
     EXPECT_EQ(getCachedBitmap(701)->getWidth(), 45);
     EXPECT_EQ(getCachedBitmap(701)->getHeight(), 46);
+}
+
+namespace {
+
+// Shown unless a container above it is hidden (a page that is not the current one). Pages stand
+// in the registry through wrappers, which are in no container.
+bool shown(const CView* view) {
+    for (const CView* v = view; v; v = v->getParentView())
+        if (!v->isVisible())
+            return false;
+    return true;
+}
+
+// The first registered control with the tag.
+CControl* control(PlugEd& editor, int32_t tag) {
+    const int32_t i = editor.findNextControl(tag, -1);
+    return i >= 0 ? editor.getControl(i) : nullptr;
+}
+
+} // namespace
+
+TEST(ProductEditor, TheHeaderControlsSitSideBySideWithinTheHeaderBand) {
+    constexpr int kHeaderHeight = 40;
+    for (const int tab : {0, 1}) {
+        EditorSession s;
+        s.open();
+        s.editor->setParameter(kGUIModsTab, static_cast<float>(tab));
+        std::vector<CRect> header;
+        for (int32_t i = 0; i < s.editor->getControlCount(); ++i) {
+            const CControl* c = s.editor->getControl(i);
+            const CRect r = c->getFrameRect();
+            if (r.top >= kHeaderHeight || !shown(c) || dynamic_cast<const iControlWrapper*>(c))
+                continue;
+            EXPECT_GE(r.left, 0) << "tag " << c->getTag();
+            EXPECT_LE(r.right, 789) << "tag " << c->getTag();
+            EXPECT_GT(r.top, 0) << "tag " << c->getTag();
+            EXPECT_LT(r.bottom, kHeaderHeight) << "tag " << c->getTag();
+            for (const CRect& other : header)
+                EXPECT_FALSE(r.intersects(other))
+                    << "tab " << tab << ": tag " << c->getTag() << " overlaps at " << other.left << "," << other.top;
+            header.push_back(r);
+        }
+        // Tab, arrows, name field, save, load, compare menu, swap, copy, undo, redo, setup.
+        EXPECT_EQ(header.size(), 12u) << "tab " << tab;
+    }
+}
+
+TEST(ProductEditor, TheMeterCaptionsStandBesideItsReadOutPairsInItsWell) {
+    EditorSession s;
+    s.open();
+    const CControl* vu = control(*s.editor, kGUIVU);
+    ASSERT_NE(vu, nullptr);
+    const CRect meter = vu->getFrameRect();
+    CDIB* background = getCachedBitmap(300);
+    ASSERT_TRUE(background && background->hasPixels());
+    // The well's fill, and the rows of the two read-out pairs (gain holds at the top, output
+    // peaks under the bars: 7 rows of digits from 2 and from the bar height + 14).
+    const kittest::Rgb fill{0x10, 0x12, 0x15};
+    const int rows[2] = {2, static_cast<int>(meter.height()) - 24 + 14};
+    const CRect column(meter.right, meter.top, meter.right + 36, meter.bottom);
+    for (const int row : rows) {
+        int text = 0;
+        for (int y = row - 1; y < row + 8; ++y)
+            for (int x = static_cast<int>(column.left); x < column.right; ++x) {
+                const kittest::Rgb p = kittest::pixel(*background, x, static_cast<int>(meter.top) + y);
+                text += p.r > fill.r + 60;
+            }
+        EXPECT_GT(text, 20) << "no caption beside the read-outs at row " << row;
+        EXPECT_EQ(
+            kittest::pixel(*background, static_cast<int>(column.right) - 1, static_cast<int>(meter.top) + row + 3),
+            fill)
+            << "the captions stand outside the meter's well";
+    }
+    // Nothing is drawn over the captions (the setup and mod-save windows, while open, over all).
+    for (int32_t i = 0; i < s.editor->getControlCount(); ++i) {
+        const CControl* c = s.editor->getControl(i);
+        if (shown(c) && !dynamic_cast<const iControlWrapper*>(c)) {
+            EXPECT_FALSE(c->getFrameRect().intersects(column)) << "tag " << c->getTag();
+        }
+    }
 }

@@ -26,7 +26,7 @@ using namespace tallowmere::render;
 namespace {
 
 // The centre of the mode button (full / compact) in the editor's layout.
-constexpr int kModeButtonX = 743;
+constexpr int kModeButtonX = 733;
 constexpr int kModeButtonY = 235;
 constexpr int kFullHeight = 603;
 constexpr double kRate = 48000.0;

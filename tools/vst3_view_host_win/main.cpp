@@ -39,12 +39,12 @@ constexpr const char* kHostName = "tallowmere-vst3-view-host-win";
 
 // Places in the editor, in its own coordinates (the layout resource): the threshold knob (45 x 45
 // at 152, 288) and its value text (100 x 14 at 124, 336), the full/compact switch (52 x 22 at
-// 717, 224) and a spot of bare background between the level meter and the response graphs.
+// 707, 224) and a spot of bare background beside the level meter, left of the response graphs.
 constexpr int kKnobLeft = 152;
 constexpr int kKnobTop = 288;
 constexpr int kKnobSize = 45;
 constexpr POINT kThresholdText = {174, 343};
-constexpr POINT kModeSwitch = {743, 235};
+constexpr POINT kModeSwitch = {733, 235};
 constexpr POINT kBareSpot = {460, 160};
 constexpr int kWidth = 789;
 

@@ -125,6 +125,28 @@ TEST_F(GraphsInEditor, TheRefreshFeedsTheMeter) {
     EXPECT_FLOAT_EQ(s.plug->getOutputLevel(1), vu->getPeak(1));
 }
 
+TEST_F(GraphsInEditor, AfterTheAudioStopsTheMeterReadsMinusInf) {
+    std::vector<float> in(512, 0.5f), silence(512, 0.0f), out0(512), out1(512);
+    float* outputs[2] = {out0.data(), out1.data()};
+    float* playing[4] = {in.data(), in.data(), nullptr, nullptr};
+    for (int i = 0; i < 40; ++i)
+        s.plug->processReplacing(playing, outputs, 512);
+    // Ten seconds of silence: the smoothed level has long fallen below anything the meter shows.
+    float* quiet[4] = {silence.data(), silence.data(), nullptr, nullptr};
+    for (int i = 0; i < 1000; ++i)
+        s.plug->processReplacing(quiet, outputs, 512);
+    refresh();
+    gClockMs += 7000; // past the peak hold
+    refresh();
+    const nVU* vu = first<nVU>(kGUIVU);
+    ASSERT_NE(nullptr, vu);
+    EXPECT_EQ(0.0f, vu->getPeak(0));
+    EXPECT_EQ(0.0f, vu->getPeak(1));
+    char text[32];
+    nVU::formatReadout(vu->getPeak(0), vu->getScaleOffset(), text, sizeof text);
+    EXPECT_STREQ("-inf", text);
+}
+
 TEST_F(GraphsInEditor, ZoomAndPlotOptionsReachTheirViews) {
     nVU* vu = first<nVU>(kGUIVU);
     ASSERT_NE(nullptr, vu);

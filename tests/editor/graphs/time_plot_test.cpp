@@ -1,6 +1,6 @@
 // The history plot: the level law, the traces of known signals at the newest columns, the gain
-// hanging from the edges, hidden history, the frozen plot under the pointer, values that are not
-// numbers, and dragging threshold and ratio with one gesture per drag.
+// hanging from the edges with its trend colour, hidden history, the frozen plot under the pointer,
+// values that are not numbers, and dragging threshold and ratio with one gesture per drag.
 #include "editor/graphs/time_plot.h"
 
 #include "tests/editor/graphs/support/graph_rig.h"
@@ -97,6 +97,41 @@ TEST_F(TimePlotTest, GainHangsFromTheEdges) {
     EXPECT_EQ(top, at(x, 1));
     EXPECT_EQ(top, at(x, kHeight - static_cast<int>(depth) + 2));
     EXPECT_EQ((Rgb{0x17, 0x19, 0x1d}), at(x, static_cast<int>(depth) + 2));
+}
+
+TEST_F(TimePlotTest, GainTrendColourFollowsTheUnclampedGain) {
+    // The trend is the change of |gain| between a column's last two ring entries: rising in red,
+    // else green, also where the gain is above unity (upward modes) and the bar itself is clamped.
+    const Rgb rising{131, 36, 18};
+    const Rgb falling{3, 170, 17};
+    struct Case {
+        float before, newest;
+        Rgb colour;
+    };
+    const Case cases[] = {
+        {1.5f, 2.0f, rising}, {2.0f, 1.5f, falling}, {-1.2f, -1.8f, rising},
+        {0.5f, 0.7f, rising}, {0.7f, 0.5f, falling}, {1.0f, 1.0f, falling},
+        {0.8f, 1.6f, rising}, {1.6f, 0.9f, falling}, {-0.9f, 0.6f, falling},
+    };
+    rig.runConstant(0.0f, 1024);
+    const int m = kWidth - 3;
+    const int first = static_cast<int>(static_cast<int64_t>(m) * 32768 / kWidth);
+    const int last = static_cast<int>(static_cast<int64_t>(m + 1) * 32768 / kWidth);
+    ASSERT_LT(first, last - 1);
+    for (const Case& c : cases) {
+        for (int r = 4; r < 6; ++r) {
+            auto* ring = const_cast<std::atomic<float>*>(rig.plug->getHistoryBuffer(r));
+            const int e = rig.plug->getHistoryPosition(r - 2);
+            // Half the gain at the column's first entry: a bar half of h long from the edge.
+            for (int j = 0; j < 32768; ++j)
+                ring[j].store(0.5f);
+            ring[(e + last - 1) & (32768 - 1)].store(c.before);
+            ring[(e + last) & (32768 - 1)].store(c.newest);
+        }
+        redraw();
+        EXPECT_EQ(c.colour, at(m, 5)) << c.before << " -> " << c.newest;
+        EXPECT_EQ(c.colour, at(m, kHeight - 5)) << c.before << " -> " << c.newest;
+    }
 }
 
 TEST_F(TimePlotTest, HiddenHistoryShowsOnlyTheBackground) {

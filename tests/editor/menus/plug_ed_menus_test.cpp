@@ -11,12 +11,15 @@
 #include "editor/plug_ed.h"
 #include "editor/windows/mod_save_window.h"
 #include "editor/windows/setup_window.h"
+#include "editor_framework/cdib.h"
 #include "platform/os/settings_store.h"
 #include "tests/editor/support/editor_session.h"
 #include "tests/editor/support/mods_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,51 @@ TEST(EditorMenus, ThePresetMenuListsProgramsChoosesAndRenamesWithARightClick) {
     EXPECT_EQ(nameWithoutProgramNumber("001 -Bass"), "001 -Bass");
 }
 
+TEST(EditorMenus, ThePresetFieldShowsEveryFactoryNameAndTheLongestNameWhole) {
+    MenuSession m;
+    m.s.open();
+    auto* menu = findTagged<CPresetMenu>(*m.s.editor, kGUIPresetMenu);
+    ASSERT_NE(menu, nullptr);
+    const CCompText* field = menu->getNameText();
+    const GlyphFont& font = field->getGlyphFont();
+    const int32_t width = static_cast<int32_t>(field->getViewSize().width());
+    ASSERT_EQ(programName(*m.s.plug, 0), "Init"); // the module starts with its factory bank
+    for (int32_t i = 0; i < kNumPrograms; ++i) {
+        EXPECT_LE(font.textWidth(menu->getEntryTitle(i)), width) << menu->getEntryTitle(i);
+    }
+
+    // The longest name a program holds (23 characters), each with a glyph: with "NNN - " 27
+    // glyphs of the 7-pixel cell plus 1 of spacing, and 2 spaces of 3 plus 1.
+    const std::string longest = "ABCDEFGHIJKLMNOPQRSTUVW";
+    m.s.plug->setProgram(15);
+    m.s.plug->setProgramName(longest.c_str());
+    ASSERT_EQ(programName(*m.s.plug, 15), longest);
+    fillPresetMenu(m.s.plug, menu);
+    menu->setValue(15.0f);
+    const std::string title = "016 - " + longest;
+    ASSERT_EQ(menu->getEntryTitle(15), title);
+    EXPECT_EQ(font.textWidth(title.c_str()), 27 * 8 + 2 * 4);
+    EXPECT_LE(font.textWidth(title.c_str()), width);
+
+    // On screen the field shows that title whole: its text drawn centred over its background.
+    m.s.frame().invalid();
+    m.s.idle();
+    const CRect r = field->getFrameRect();
+    const int32_t height = static_cast<int32_t>(r.height());
+    CDIB expected(width, height);
+    const CDIB* background = field->getBackgroundCopy();
+    ASSERT_TRUE(background && background->hasPixels());
+    std::memcpy(expected.getPixels(), background->getPixels(), static_cast<std::size_t>(expected.getStride()) * height);
+    font.drawText(expected, (width - font.textWidth(title.c_str())) / 2, (height - 7) / 2, title.c_str(),
+                  field->getTextColour(), 1.0f);
+    const CBitmap& shown = m.s.window().getShown();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(kittest::pixel(expected, x, y),
+                      kittest::pixel(shown, static_cast<int>(r.left) + x, static_cast<int>(r.top) + y))
+                << x << "," << y;
+}
+
 TEST(EditorMenus, TheCompareMenuSwapsRowsOnARightClickAndCopyToStoresARow) {
     MenuSession m;
     m.s.open();
@@ -258,4 +306,31 @@ TEST(EditorMods, LoadingABankUnpacksItAndLoadingASingleModAppliesIt) {
     m.press(kGUILoadMods); // not JSON: nothing changes
     EXPECT_FLOAT_EQ(m.s.plug->getParameter(kDynThresh), 0.4f);
     EXPECT_EQ(entries(modsMenu), (Names{"Drums", "_Escape"}));
+}
+
+// With TALLOWMERE_PICTURES set to a folder, the editor's header is written there as PNG for a
+// person to look at (nothing is checked): the longest factory name, the preset pop-up open, and
+// the mods tab.
+TEST(EditorMenusPictures, WritesPicturesWhenAsked) {
+    const char* folder = std::getenv("TALLOWMERE_PICTURES");
+    if (!folder)
+        GTEST_SKIP() << "TALLOWMERE_PICTURES not set";
+    MenuSession m;
+    m.s.open();
+    const std::string dir = std::string(folder) + "/";
+    m.s.plug->setProgram(13);
+    m.s.frame().invalid();
+    m.s.idle();
+    writePng(m.s.window().getShown(), (dir + "header-longest-name.png").c_str());
+    auto* menu = findTagged<CPresetMenu>(*m.s.editor, kGUIPresetMenu);
+    ASSERT_NE(menu, nullptr);
+    m.click(menu, 10, 10);
+    m.s.frame().invalid();
+    m.s.idle();
+    writePng(m.s.window().getShown(), (dir + "header-preset-menu-open.png").c_str());
+    m.s.window().pressKey(VKEY_ESCAPE);
+    m.s.editor->setParameter(kGUIModsTab, 1);
+    m.s.frame().invalid();
+    m.s.idle();
+    writePng(m.s.window().getShown(), (dir + "header-mods-tab.png").c_str());
 }

@@ -1,6 +1,7 @@
 // The level meter: scale labels of every scale mode and of the zoom, bar lengths for known levels,
-// gain bars hanging from the unity line, the read-outs, the 5-second holds on the monotonic
-// clock, the click behaviours, mono, and levels that are not numbers.
+// gain bars hanging from the unity line, the read-outs, levels below the scale, hold marks above
+// it, the 5-second holds on the monotonic clock, the click behaviours, mono, and levels that are
+// not numbers.
 #include "editor/meter/n_vu.h"
 
 #include "core/param_enum.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -61,6 +64,30 @@ protected:
                 return y;
         }
         return -1;
+    }
+
+    // The strip under the bars holds only the two output read-outs on the (black) background:
+    // draws the texts the meter should show where it should show them and compares.
+    void expectBottomReadouts(const char* left, const char* right) {
+        render();
+        GlyphFont font(getCachedBitmap(101));
+        CDIB expected(kWidth, kHeight);
+        const int colour = 190 | (190 << 8) | (190 << 16);
+        const int wl = font.textWidth(left);
+        font.drawText(expected, std::max(0, 9 - wl / 2), kBar + 14, left, colour, 1.0f);
+        const int wr = font.textWidth(right);
+        int xr = kWidth - 19 - wr / 2;
+        if (xr + wr > kWidth - 10)
+            xr = kWidth - 10 - wr;
+        font.drawText(expected, xr, kBar + 14, right, colour, 1.0f);
+        int lit = 0;
+        for (int y = kBar + 13; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                ASSERT_EQ(kittest::pixel(expected, x, y), kittest::pixel(picture, x, y))
+                    << left << " " << right << " at " << x << "," << y;
+                lit += kittest::pixel(expected, x, y).r > 0;
+            }
+        EXPECT_GT(lit, 10);
     }
 
     kittest::Recorder recorder;
@@ -177,27 +204,75 @@ TEST_F(MeterTest, ReadoutsOfEachMode) {
 
 TEST_F(MeterTest, ReadoutsAreDrawnUnderTheBars) {
     vu->setLevels(0.5f, 1.0f, 1, 1, 2, 1);
-    render();
-    // The bottom strip holds only the two read-outs on the (black) background: draw the texts
-    // the meter should show where it should show them and compare.
-    CDIB* strip = getCachedBitmap(101);
-    GlyphFont font(strip);
-    CDIB expected(kWidth, kHeight);
-    const int colour = 190 | (190 << 8) | (190 << 16);
-    const int wl = font.textWidth("-6.0");
-    font.drawText(expected, std::max(0, 9 - wl / 2), kBar + 14, "-6.0", colour, 1.0f);
-    const int wr = font.textWidth("0.0");
-    int xr = kWidth - 19 - wr / 2;
-    if (xr + wr > kWidth - 10)
-        xr = kWidth - 10 - wr;
-    font.drawText(expected, xr, kBar + 14, "0.0", colour, 1.0f);
-    int lit = 0;
-    for (int y = kBar + 13; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            ASSERT_EQ(kittest::pixel(expected, x, y), kittest::pixel(picture, x, y)) << x << "," << y;
-            lit += kittest::pixel(expected, x, y).r > 0;
+    expectBottomReadouts("-6.0", "0.0");
+}
+
+TEST_F(MeterTest, LevelsBelowTheLowestScaleLineReadMinusInfAndLightNothing) {
+    // The core's smoothed level never quite reaches 0 after the audio stops: it stays a few units
+    // of the last place above it (3 x 2^-52 is -303.5 dB). Below the scale's lowest line
+    // (t = 180 on the 187-pixel bar) a level is silence; just above it, a number and a bar.
+    const double exponents[4] = {5.4, 6.8, 7.2, 6.7};
+    const double offsets[4] = {0, 12, 14, 20};
+    const double lowestLine = (kBar / 15) * 15;
+    for (int mode = 0; mode < 4; ++mode) {
+        const double floor = 8.0 * std::pow(1.0 - lowestLine / kBar, exponents[mode]);
+        struct Case {
+            double level;
+            bool silent;
+        };
+        const Case cases[] = {{3.0 * std::pow(2.0, -52), true}, {floor * 0.98, true}, {floor * 1.02, false}};
+        vu->setMode(mode | (2 << 2)); // no hold marks over the bars
+        for (const Case& c : cases) {
+            const float level = static_cast<float>(c.level);
+            vu->setLevels(level, level, 1, 1, 2, 1);
+            vu->onMouseDown(CPoint(5, 50), kLButton); // the peaks restart from this level
+            char text[32] = "-inf";
+            if (!c.silent)
+                std::snprintf(text, sizeof text, "%.1f", 20 * std::log10(static_cast<double>(level)) + offsets[mode]);
+            expectBottomReadouts(text, text);
+            int lit = -1;
+            if (!c.silent) {
+                const int y = static_cast<int>(expectedY(level, exponents[mode]) + 11);
+                lit = y + ((y - 11) % 2);
+            }
+            EXPECT_EQ(lit, firstLitRow(5)) << "mode " << mode << " level " << c.level;
+            EXPECT_EQ(lit, firstLitRow(kWidth - 20)) << "mode " << mode << " level " << c.level;
         }
-    EXPECT_GT(lit, 10);
+    }
+}
+
+TEST_F(MeterTest, HoldMarksAboveTheScaleTopSitOnItsFirstRow) {
+    // Marks at max(0, position) + 11: a hold above the top (beyond +18.06 dB, 8.0) on the bar's
+    // first row, none in the margin above it; holds within the scale at their own rows.
+    const kittest::Rgb red{255, 0, 0};
+    const kittest::Rgb white{255, 255, 255};
+    struct Case {
+        const char* what;
+        float level, gain, clip; // held, then the meter falls back to a quiet level and unity
+        double held;
+        int left, right; // columns of the two marks
+        kittest::Rgb colour;
+    };
+    const Case cases[] = {
+        {"peak above", 16.0f, 1, 1, 16.0, 5, kWidth - 20, red},
+        {"peak within", 0.9f, 1, 1, 0.9, 5, kWidth - 20, red},
+        {"gain above", 0.001f, 10.0f, 1, 10.0, 25, kWidth - 36, red},
+        {"gain within", 0.001f, 0.5f, 1, 0.5, 25, kWidth - 36, red},
+        {"clip limiter above", 0.001f, 1, 12.0f, 12.0, 25, kWidth - 36, white},
+        {"clip limiter within", 0.001f, 1, 0.5f, 0.5, 25, kWidth - 36, white},
+    };
+    for (const Case& c : cases) {
+        vu->setLevels(c.level, c.level, c.gain, c.gain, 2, c.clip);
+        vu->setLevels(0.001f, 0.001f, 1, 1, 2, 1);
+        render();
+        const int row = static_cast<int>(std::max(0.0, expectedY(c.held, 5.4)) + 11);
+        for (const int x : {c.left, c.right}) {
+            EXPECT_EQ(c.colour, kittest::pixel(picture, x, row)) << c.what << " at column " << x;
+            for (int y = 0; y < 11; ++y)
+                EXPECT_NE(c.colour, kittest::pixel(picture, x, y)) << c.what << " at " << x << "," << y;
+        }
+        vu->onMouseDown(CPoint(5, 50), kLButton); // the next case starts from the current values
+    }
 }
 
 TEST_F(MeterTest, TimedHoldsLastFiveToSixSeconds) {
@@ -313,7 +388,9 @@ TEST(MeterPictures, WritesPicturesWhenAsked) {
     };
     const Shot shots[] = {{"meter-fs", 0, false, 0.7f, 0.5f, 1.0f},
                           {"meter-k14", 2, false, 0.3f, 0.8f, 0.7f},
-                          {"meter-zoom", 1 << 4, true, 1.2f, 1.5f, 1.0f}};
+                          {"meter-zoom", 1 << 4, true, 1.2f, 1.5f, 1.0f},
+                          {"meter-deep-reduction", 0, false, 0.5f, 0.08f, 1.0f},
+                          {"meter-after-stop-k14", 2, false, 6.7e-16f, 1.0f, 1.0f}};
     for (const Shot& s : shots) {
         kittest::Recorder recorder;
         nVU* vu = new nVU(CRect(0, 0, kWidth, kHeight), &recorder, kGUIVU, getCachedBitmap(101));

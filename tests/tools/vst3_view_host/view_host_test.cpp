@@ -36,7 +36,7 @@ namespace {
 // spot on the bare background between the panels.
 constexpr int kKnobX = 174, kKnobY = 310;
 constexpr int kValueTextX = 174, kValueTextY = 343;
-constexpr int kModeX = 743, kModeY = 235;
+constexpr int kModeX = 733, kModeY = 235;
 constexpr int kBareX = 4, kBareY = 262;
 constexpr int kWidth = 789;
 constexpr int kTimeoutMs = 10000;
