@@ -527,7 +527,8 @@ void compressor::listenToKey(int frames, const OutputTarget& out) {
     const auto key2 = [=](int i) { return k2[i] * m22 + k1[i] * m21; };
     if (b.channels != 2) { // the second key is silent
         out.write(0, frames, [=](int i) { return k1[i] * m11; });
-    } else if (b.listen == kListenSC) {
+    } else if (b.listen == kListenSC || b.bypassed) {
+        // Bypassed, the block ends before one key is copied to both outputs: each keeps its own.
         out.write(0, frames, key1);
         out.write(1, frames, key2);
     } else {
@@ -617,10 +618,15 @@ void compressor::mixWetDry(int frames) {
 void compressor::writeOutputs(int frames, const OutputTarget& out) {
     const Block& b = block;
     const int channels = b.channels;
-    if (b.listen == kListenO1)
+    if (b.bypassed && (b.listen == kListenO1 || b.listen == kListenO2)) {
+        // Bypassed, the block ends before one channel is copied to both outputs: each keeps its own.
+        for (int ch = 0; ch < channels; ++ch)
+            out.copy(ch, wetBuf[ch], frames);
+    } else if (b.listen == kListenO1) {
         out.copyToAll(wetBuf[0], frames);
-    else if (b.listen == kListenO2)
+    } else if (b.listen == kListenO2) {
         out.copyToAll(wetBuf[channels - 1], frames);
+    }
 
     history.positions[1].store(writeHistory(history.rings[2], history.rings[3], wetBuf[0],
                                             channels == 2 ? wetBuf[1] : nullptr, history.positions[1].load(kRelaxed),

@@ -134,8 +134,9 @@ TEST(EngineLatency, ABypassedChannelStaysAlignedWhileOversampling) {
 
 // Each listen mode against the signal the mode names, worked out from the inputs: an engine that
 // only halves its input (input trim) with a 100-sample look-ahead and an uneven detector matrix.
-// Bypassed, the key and the output channels are still heard; the other modes give the input
-// delayed by the latency, untrimmed.
+// Bypassed, the block ends before one key or channel is copied to both outputs: SC, SC1 and SC2
+// give both keys, O1 and O2 both channels; the other modes give the input delayed by the latency,
+// untrimmed.
 TEST(EngineListen, EveryModeCarriesItsSignalBypassedOrNot) {
     const size_t n = 4000;
     const size_t settled = 1200; // the trim's ramp (1000 samples) and the look-ahead are done
@@ -157,13 +158,13 @@ TEST(EngineListen, EveryModeCarriesItsSignalBypassedOrNot) {
     }
     struct Row {
         int listen;
-        std::vector<double> out1, out2;
-        bool heardWhileBypassed;
+        std::vector<double> out1, out2;           // playing
+        std::vector<double> bypassed1, bypassed2; // bypassed
     };
     const Row rows[] = {
-        {kListenOut, t1, t2, false}, {kListenSC, sc1, sc2, true},  {kListenIn, d1, d2, false},
-        {kListenDry, t1, t2, false}, {kListenSC1, sc1, sc1, true}, {kListenSC2, sc2, sc2, true},
-        {kListenO1, t1, t1, true},   {kListenO2, t2, t2, true},    {kListenSplit, zeros, zeros, false},
+        {kListenOut, t1, t2, d1, d2}, {kListenSC, sc1, sc2, sc1, sc2},  {kListenIn, d1, d2, d1, d2},
+        {kListenDry, t1, t2, d1, d2}, {kListenSC1, sc1, sc1, sc1, sc2}, {kListenSC2, sc2, sc2, sc1, sc2},
+        {kListenO1, t1, t1, t1, t2},  {kListenO2, t2, t2, t1, t2},      {kListenSplit, zeros, zeros, d1, d2},
     };
     for (const Row& row : rows) {
         for (bool bypass : {false, true}) {
@@ -178,9 +179,8 @@ TEST(EngineListen, EveryModeCarriesItsSignalBypassedOrNot) {
             e->listen = row.listen;
             e->bypassed = bypass;
             const Channels out = runDouble(*e, {x1, x2}, 256);
-            const bool aligned = bypass && !row.heardWhileBypassed;
-            EXPECT_LT(maxDiff(out[0], aligned ? d1 : row.out1, settled), 1e-12);
-            EXPECT_LT(maxDiff(out[1], aligned ? d2 : row.out2, settled), 1e-12);
+            EXPECT_LT(maxDiff(out[0], bypass ? row.bypassed1 : row.out1, settled), 1e-12);
+            EXPECT_LT(maxDiff(out[1], bypass ? row.bypassed2 : row.out2, settled), 1e-12);
         }
     }
 }
