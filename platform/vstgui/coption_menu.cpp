@@ -11,7 +11,6 @@ namespace {
 
 constexpr CColor kPopupBack = {240, 240, 240, 255};
 constexpr CColor kPopupFrame = {128, 128, 128, 255};
-constexpr CColor kPopupHover = {51, 102, 204, 255};
 constexpr CCoord kTextInset = 16;  // room for the check mark
 constexpr CCoord kArrowSpace = 12; // room for the sub-menu arrow
 
@@ -311,7 +310,7 @@ void COptionMenuPopup::draw(CDrawContext* context) {
             }
             const bool hovered = i == level.hovered;
             if (hovered) {
-                context->setFillColor(kPopupHover);
+                context->setFillColor(kSelectionCColor);
                 context->fillRect(r);
             }
             const CColor ink = hovered ? kWhiteCColor : kBlackCColor;
