@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 using namespace kittest;
 
@@ -113,6 +114,68 @@ TEST(KitOptionMenu, KeysAndPressDragReleaseChooseToo) {
     m.window().mouseUp(a.left + 3, a.top + 3);
     EXPECT_EQ(m.menu->getCurrent(), 0);
     EXPECT_FALSE(m.menu->isPopupOpen());
+}
+
+TEST(KitOptionMenu, EntriesBeyondTheFramesHeightGoOnInColumnsAndEachCanBeChosen) {
+    // A 200-pixel frame holds (200 - 2) / 16 = 12 rows: 30 entries take 3 columns of 10.
+    HeadlessScope scope;
+    Recorder recorder;
+    CFrame frame(CRect(0, 0, 300, 200), nullptr, &recorder);
+    auto* menu = new COptionMenu(CRect(10, 10, 90, 30), &recorder, 21);
+    for (int i = 0; i < 30; ++i)
+        menu->addEntry(("e" + std::to_string(i)).c_str());
+    frame.addView(menu);
+    headless(frame).click(20, 20);
+    auto* popup = dynamic_cast<COptionMenuPopup*>(frame.getModalView());
+    ASSERT_NE(popup, nullptr);
+    const CRect box = popup->getLevelRect(0);
+    EXPECT_EQ(box.top, 30); // below the menu
+    EXPECT_EQ(box.height(), 10 * COptionMenuPopup::kEntryHeight + 2);
+    EXPECT_TRUE(box.left >= 0 && box.right <= 300 && box.bottom <= 200);
+    const CRect first = popup->getEntryRect(0, 0);
+    for (const auto& [index, column, row] : {std::tuple{9, 0, 9}, {10, 1, 0}, {25, 2, 5}, {29, 2, 9}}) {
+        SCOPED_TRACE(index);
+        const CRect r = popup->getEntryRect(0, index);
+        EXPECT_EQ(r.left, first.left + column * first.width());
+        EXPECT_EQ(r.top, first.top + row * COptionMenuPopup::kEntryHeight);
+        EXPECT_LE(r.right, box.right - 1);
+    }
+    const CRect chosen = popup->getEntryRect(0, 25);
+    headless(frame).mouseMove(chosen.left + 3, chosen.top + 3);
+    headless(frame).click(chosen.left + 3, chosen.top + 3);
+    EXPECT_EQ(menu->getCurrent(), 25);
+    EXPECT_EQ(recorder.log, (Log{"begin 21", "changed 21 25", "end 21"}));
+}
+
+TEST(KitOptionMenu, ABoxIsAsWideAsItsWidestTitleAndATitleWiderThanTheFrameIsCutShort) {
+    HeadlessScope scope;
+    Recorder recorder;
+    CFrame frame(CRect(0, 0, 300, 200), nullptr, &recorder);
+    auto* menu = new COptionMenu(CRect(250, 10, 270, 30), &recorder, 21);
+    menu->addEntry("Split");
+    menu->addEntry("A title far too long for a frame only three hundred pixels wide");
+    frame.addView(menu);
+    headless(frame).click(255, 20);
+    auto* popup = dynamic_cast<COptionMenuPopup*>(frame.getModalView());
+    ASSERT_NE(popup, nullptr);
+    const CRect box = popup->getLevelRect(0);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 300);
+    EXPECT_EQ(popup->getShownTitle(0, 0), "Split");
+    const std::string cut = popup->getShownTitle(0, 1);
+    ASSERT_GT(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_EQ(cut.substr(0, cut.size() - 3), std::string(menu->getEntryTitle(1)).substr(0, cut.size() - 3));
+    headless(frame).pressKey(VKEY_ESCAPE);
+
+    // Short titles: the box is the menu's own width when that is wider.
+    auto* wide = new COptionMenu(CRect(10, 10, 200, 30), &recorder, 22);
+    wide->addEntry("A");
+    frame.addView(wide);
+    headless(frame).click(20, 20);
+    popup = dynamic_cast<COptionMenuPopup*>(frame.getModalView());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getLevelRect(0).width(), 190);
 }
 
 TEST(KitOptionMenu, EntriesAndValues) {
