@@ -25,3 +25,5 @@ inline constexpr CColor kBlueCColor = {0, 0, 255, 255};
 inline constexpr CColor kYellowCColor = {255, 255, 0, 255};
 inline constexpr CColor kCyanCColor = {0, 255, 255, 255};
 inline constexpr CColor kMagentaCColor = {255, 0, 255, 255};
+// Behind what is selected: the hovered entry of a menu, the selected text of an entry box.
+inline constexpr CColor kSelectionCColor = {51, 102, 204, 255};

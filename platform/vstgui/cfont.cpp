@@ -3,6 +3,7 @@
 #include "platform/os/resources.h"
 #include "platform/vstgui/cbitmap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -84,4 +85,17 @@ CCoord CFontFace::textWidth(const char* text) const {
             width += g->advance;
     }
     return width;
+}
+
+CCoord CFontFace::inkRight(const char* text) const {
+    CCoord pen = 0;
+    CCoord right = 0;
+    for (const char* p = text; p && *p; ++p) {
+        if (const Glyph* g = glyph(*p)) {
+            if (g->width > 0)
+                right = std::max<CCoord>(right, pen + g->left + g->width);
+            pen += g->advance;
+        }
+    }
+    return right;
 }

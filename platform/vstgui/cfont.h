@@ -37,6 +37,9 @@ public:
     // Coverage bytes (0 none .. 255 full) of a glyph, `width` per row, `height` rows.
     const uint8_t* coverage(const Glyph& g) const { return covers.data() + g.offset; }
     CCoord textWidth(const char* text) const;
+    // How far right of the pen's start the text inks: the column after its last inked one. Some
+    // glyphs ink past their advance ("f", "t", "T"), so this can exceed textWidth.
+    CCoord inkRight(const char* text) const;
 
 private:
     CFontFace() = default;

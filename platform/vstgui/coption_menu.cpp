@@ -11,9 +11,6 @@ namespace {
 
 constexpr CColor kPopupBack = {240, 240, 240, 255};
 constexpr CColor kPopupFrame = {128, 128, 128, 255};
-constexpr CColor kPopupHover = {51, 102, 204, 255};
-constexpr CCoord kTextInset = 16;  // room for the check mark
-constexpr CCoord kArrowSpace = 12; // room for the sub-menu arrow
 
 } // namespace
 
@@ -241,41 +238,76 @@ int32_t COptionMenuPopup::getHovered(int32_t level) const {
     return level >= 0 && level < getLevelCount() ? levels[static_cast<std::size_t>(level)].hovered : -1;
 }
 
+CRect COptionMenuPopup::getLevelRect(int32_t level) const {
+    return level >= 0 && level < getLevelCount() ? levels[static_cast<std::size_t>(level)].box : CRect();
+}
+
+std::string COptionMenuPopup::getShownTitle(int32_t level, int32_t index) const {
+    if (level < 0 || level >= getLevelCount())
+        return "";
+    const std::vector<std::string>& shown = levels[static_cast<std::size_t>(level)].shown;
+    return index >= 0 && index < static_cast<int32_t>(shown.size()) ? shown[static_cast<std::size_t>(index)] : "";
+}
+
 CRect COptionMenuPopup::getEntryRect(int32_t level, int32_t index) const {
     COptionMenu* menu = getLevelMenu(level);
     if (!menu || index < 0 || index >= menu->getNbEntries())
         return CRect();
-    const CRect& box = levels[static_cast<std::size_t>(level)].box;
-    const CCoord top = box.top + 1 + index * kEntryHeight;
-    return CRect(box.left + 1, top, box.right - 1, top + kEntryHeight);
+    const Level& lv = levels[static_cast<std::size_t>(level)];
+    const CCoord left = lv.box.left + 1 + (index / lv.rows) * lv.columnWidth;
+    const CCoord top = lv.box.top + 1 + (index % lv.rows) * kEntryHeight;
+    return CRect(left, top, left + lv.columnWidth, top + kEntryHeight);
 }
 
 void COptionMenuPopup::openLevel(COptionMenu* menu, const CRect& anchor, bool beside) {
-    CCoord textWidth = 0;
     const CFontFace& face = CFontFace::get(kNormalFontSmall);
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-        textWidth = std::max(textWidth, face.textWidth(menu->getEntryTitle(i)));
-    const CCoord w = std::max(textWidth + kTextInset + kArrowSpace, beside ? CCoord(60) : anchor.width());
-    const CCoord h = menu->getNbEntries() * kEntryHeight + 2;
+    const int32_t count = menu->getNbEntries();
+    CCoord widest = 0;
+    for (int32_t i = 0; i < count; ++i)
+        widest = std::max(widest, face.inkRight(menu->getEntryTitle(i)));
     const CCoord frameW = size.width();
     const CCoord frameH = size.height();
+    // As many rows as the frame has room for; the entries fill the columns evenly.
+    const int32_t rowsFit = std::max<int32_t>(1, (frameH - 2) / kEntryHeight);
+    const int32_t columns = std::max<int32_t>(1, (count + rowsFit - 1) / rowsFit);
+    Level level;
+    level.menu = menu;
+    level.rows = std::max<int32_t>(1, (count + columns - 1) / columns);
+    CCoord column = widest + kTextInset + kArrowSpace;
+    if (columns == 1)
+        column = std::max(column, (beside ? CCoord(60) : anchor.width()) - 2);
+    level.columnWidth = std::max<CCoord>(1, std::min(column, (frameW - 2) / columns));
+    const CCoord room = level.columnWidth - kTextInset - kArrowSpace;
+    for (int32_t i = 0; i < count; ++i) {
+        std::string title = menu->getEntryTitle(i);
+        if (face.inkRight(title.c_str()) > room) {
+            while (!title.empty() && face.inkRight((title + "...").c_str()) > room)
+                title.pop_back();
+            title += "...";
+        }
+        level.shown.push_back(std::move(title));
+    }
+    const CCoord w = columns * level.columnWidth + 2;
+    const CCoord h = level.rows * kEntryHeight + 2;
     CCoord left;
     CCoord top;
-    if (beside) {
+    if (beside && (anchor.right + 1 + w <= frameW || anchor.left - 1 - w >= 0)) {
         // To the right of the entry, else to its left.
         left = anchor.right + 1 + w <= frameW ? anchor.right + 1 : anchor.left - 1 - w;
         top = anchor.top - 1;
+    } else if (beside) {
+        // Fits on neither side: below the entry, which stays in view.
+        left = anchor.left;
+        top = anchor.bottom + h <= frameH ? anchor.bottom : anchor.top - h;
     } else {
         // Below the menu, else above it.
         left = anchor.left;
         top = anchor.bottom + h <= frameH ? anchor.bottom : anchor.top - h;
     }
     left = std::clamp(left, CCoord(0), std::max(CCoord(0), frameW - w));
-    // A menu taller than the frame starts at its top; entries past its bottom cannot be reached.
     top = std::clamp(top, CCoord(0), std::max(CCoord(0), frameH - h));
-    Level level{menu, CRect(left, top, left + w, top + h)};
-    level.hovered = -1;
-    levels.push_back(level);
+    level.box = CRect(left, top, left + w, top + h);
+    levels.push_back(std::move(level));
     markChanged();
 }
 
@@ -293,6 +325,8 @@ void COptionMenuPopup::invalid() { markChanged(); }
 
 void COptionMenuPopup::draw(CDrawContext* context) {
     context->setFont(kNormalFontSmall);
+    const CFontFace& face = CFontFace::get(kNormalFontSmall);
+    const CRect savedClip = context->getClipRect();
     for (std::size_t l = 0; l < levels.size(); ++l) {
         const Level& level = levels[l];
         COptionMenu* menu = level.menu;
@@ -311,13 +345,21 @@ void COptionMenuPopup::draw(CDrawContext* context) {
             }
             const bool hovered = i == level.hovered;
             if (hovered) {
-                context->setFillColor(kPopupHover);
+                context->setFillColor(kSelectionCColor);
                 context->fillRect(r);
             }
             const CColor ink = hovered ? kWhiteCColor : kBlackCColor;
             context->setFontColor(ink);
-            context->drawString(menu->getEntryTitle(i),
-                                CRect(r.left + kTextInset, r.top, r.right - kArrowSpace, r.bottom), kLeftText);
+            // Cut only by the row: a glyph may ink a column left of the pen or past its advance.
+            const auto at = static_cast<std::size_t>(i);
+            const char* title = at < level.shown.size() ? level.shown[at].c_str() : menu->getEntryTitle(i);
+            CRect clip = r;
+            clip.offset(context->getOffset().x, context->getOffset().y);
+            clip.bound(savedClip);
+            context->setClipRect(clip);
+            const CCoord baseline = r.top + (r.height() - face.getAscent() - face.getDescent()) / 2 + face.getAscent();
+            context->drawString(title, CPoint(r.left + kTextInset, baseline));
+            context->setClipRect(savedClip);
             context->setFrameColor(ink);
             if (checks && i == menu->getCurrent()) {
                 context->drawLine(CPoint(r.left + 4, middle), CPoint(r.left + 6, middle + 2));
@@ -338,8 +380,11 @@ bool COptionMenuPopup::find(const CPoint& where, int32_t& level, int32_t& index)
         if (!lv.box.pointInside(where))
             continue;
         level = l;
-        index = (where.y - lv.box.top - 1) / kEntryHeight;
-        if (where.y - lv.box.top - 1 < 0 || index >= lv.menu->getNbEntries())
+        const CCoord x = where.x - lv.box.left - 1;
+        const CCoord y = where.y - lv.box.top - 1;
+        const CCoord row = y / kEntryHeight;
+        index = static_cast<int32_t>(x / lv.columnWidth) * lv.rows + static_cast<int32_t>(row);
+        if (x < 0 || y < 0 || row >= lv.rows || x >= lv.box.width() - 2 || index >= lv.menu->getNbEntries())
             index = -1;
         return true;
     }

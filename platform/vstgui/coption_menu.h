@@ -79,7 +79,10 @@ private:
 };
 
 // The open popup of an option menu: a view over the whole frame that draws the menu's entries
-// and those of the sub-menus opened from it, one box per level.
+// and those of the sub-menus opened from it, one box per level. A box is as wide as its widest
+// title plus room for the check mark and the sub-menu arrow (and at least as wide as the menu it
+// drops from) and lies inside the frame: entries that do not fit one column of the frame's
+// height go on in further columns, and a title too wide for the frame is cut short with "...".
 class COptionMenuPopup : public CView {
 public:
     COptionMenuPopup(const CRect& frameSize, COptionMenu& owner);
@@ -98,14 +101,23 @@ public:
     // An entry's rectangle in frame coordinates (empty when there is none).
     CRect getEntryRect(int32_t level, int32_t index) const;
     int32_t getHovered(int32_t level) const;
+    // A level's box, border included, in frame coordinates (empty when there is none).
+    CRect getLevelRect(int32_t level) const;
+    // An entry's title as the popup shows it.
+    std::string getShownTitle(int32_t level, int32_t index) const;
 
     static constexpr CCoord kEntryHeight = 16;
+    static constexpr CCoord kTextInset = 16;  // room for the check mark
+    static constexpr CCoord kArrowSpace = 12; // room for the sub-menu arrow
 
 private:
     struct Level {
-        COptionMenu* menu;
+        COptionMenu* menu = nullptr;
         CRect box;
         int32_t hovered = -1;
+        int32_t rows = 0;               // entries per column
+        CCoord columnWidth = 0;         // of an entry
+        std::vector<std::string> shown; // the titles as drawn
     };
 
     void openLevel(COptionMenu* menu, const CRect& anchor, bool beside);

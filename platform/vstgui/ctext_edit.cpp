@@ -5,14 +5,16 @@
 
 #include <algorithm>
 
-// The entry box: the typed text and its caret, drawn over the field.
+// The entry box: the typed text, its caret and a selection, drawn over the field. Like a native
+// entry box it opens with the whole text selected, so what is typed replaces it.
 class CTextEditBox : public CView {
 public:
     CTextEditBox(const CRect& size, const CTextEdit& field, const char* text)
         : CView(size),
           field(field),
           buffer(text),
-          caret(buffer.size()) {}
+          caret(buffer.size()),
+          anchor(0) {}
 
     void draw(CDrawContext* context) override {
         context->setFillColor(field.getBackColor());
@@ -43,33 +45,53 @@ public:
             start = textRect.left + (textRect.width() - full) / 2;
         else if (align == kRightText)
             start = textRect.right - full;
-        context->setFrameColor(field.getFontColor());
-        context->drawLine(CPoint(start + toCaret, size.top + 2), CPoint(start + toCaret, size.bottom - 3));
+        if (hasSelection()) {
+            // The selected part again, light on the selection colour.
+            const CCoord from = start + context->getStringWidth(buffer.substr(0, selectionStart()).c_str());
+            const CCoord to = start + context->getStringWidth(buffer.substr(0, selectionEnd()).c_str());
+            CRect selected(from, size.top + 2, to, size.bottom - 2);
+            context->setFillColor(kSelectionCColor);
+            context->fillRect(selected);
+            selected.offset(context->getOffset().x, context->getOffset().y);
+            selected.bound(clip);
+            context->setClipRect(selected);
+            context->setFontColor(kWhiteCColor);
+            context->drawString(buffer.c_str(), textRect, align);
+        } else {
+            context->setFrameColor(field.getFontColor());
+            context->drawLine(CPoint(start + toCaret, size.top + 2), CPoint(start + toCaret, size.bottom - 3));
+        }
         context->setClipRect(savedClip);
     }
 
-    // A press inside the box only keeps the entry open.
+    // A press inside the box only keeps the entry open, with the caret at the end.
     CMouseEventResult onMouseDown(const CPoint& where, CButtonState buttons) override {
-        caret = buffer.size();
+        caret = anchor = buffer.size();
         setDirty();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
 
     bool edit(const VstKeyCode& key) {
+        const bool control = (key.modifier & (MODIFIER_CONTROL | MODIFIER_COMMAND)) != 0;
         switch (key.virt) {
         case VKEY_BACK:
-            if (caret > 0)
+            if (hasSelection())
+                eraseSelection();
+            else if (caret > 0)
                 buffer.erase(--caret, 1);
             break;
         case VKEY_DELETE:
-            if (caret < buffer.size())
+            if (hasSelection())
+                eraseSelection();
+            else if (caret < buffer.size())
                 buffer.erase(caret, 1);
             break;
         case VKEY_LEFT:
-            caret = caret > 0 ? caret - 1 : 0;
+            // A selection ends at its start; otherwise one character back.
+            caret = hasSelection() ? selectionStart() : (caret > 0 ? caret - 1 : 0);
             break;
         case VKEY_RIGHT:
-            caret = std::min(caret + 1, buffer.size());
+            caret = hasSelection() ? selectionEnd() : std::min(caret + 1, buffer.size());
             break;
         case VKEY_HOME:
             caret = 0;
@@ -80,8 +102,15 @@ public:
         case 0:
         case VKEY_SPACE: {
             const int32_t c = key.virt == VKEY_SPACE && key.character == 0 ? ' ' : key.character;
-            if (c < 32 || c > 255 || c == 127 || (key.modifier & (MODIFIER_CONTROL | MODIFIER_COMMAND)))
+            if (control && (c == 'a' || c == 'A') && key.virt == 0) {
+                anchor = 0;
+                caret = buffer.size();
+                setDirty();
+                return true;
+            }
+            if (c < 32 || c > 255 || c == 127 || control)
                 return false;
+            eraseSelection();
             if (buffer.size() < 255)
                 buffer.insert(caret++, 1, static_cast<char>(c));
             break;
@@ -89,13 +118,24 @@ public:
         default:
             return false;
         }
+        anchor = caret;
         setDirty();
         return true;
     }
 
+    bool hasSelection() const { return anchor != caret; }
+    std::size_t selectionStart() const { return std::min(anchor, caret); }
+    std::size_t selectionEnd() const { return std::max(anchor, caret); }
+    void eraseSelection() {
+        const std::size_t from = selectionStart();
+        buffer.erase(from, selectionEnd() - from);
+        caret = anchor = from;
+    }
+
     const CTextEdit& field;
     std::string buffer;
-    std::size_t caret;
+    std::size_t caret;  // where typing goes
+    std::size_t anchor; // the other end of the selection; the caret's place when none
 };
 
 CTextEdit::CTextEdit(const CRect& size, CControlListener* listener, int32_t tag, const char* txt, CBitmap* background,
@@ -141,6 +181,7 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& keyCode) {
     }
     if (keyCode.virt == VKEY_ESCAPE) {
         box->buffer = text;
+        box->caret = box->anchor = box->buffer.size();
         bWasReturnPressed = false;
         if (frame)
             frame->setFocusView(nullptr);

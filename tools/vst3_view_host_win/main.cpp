@@ -1,12 +1,12 @@
 // tallowmere-vst3-view-host-win BUNDLE OUTDIR [--cycles N]
 // A Windows host for the module's editor view, run under wine by the Windows test run: it opens
-// the view in a top-level window of its own, drags the threshold knob and switches the editor
-// between full and compact view with mouse messages to the editor's window, checks that the
-// controller saw the edit and that the window followed the editor's size, compares what the
-// window shows (read through its device context) with the editor drawn without a display for the
-// same state, closes and reopens the view N times (24 unless told), and finally unloads and
-// loads the module again and reopens. The pictures go to OUTDIR. Prints one line per check;
-// exits 1 when any failed.
+// the view in a top-level window of its own, drags the threshold knob, types values into its text
+// and switches the editor between full and compact view with mouse and key messages to the
+// editor's window, checks that the controller saw the edits and that the window followed the
+// editor's size, compares what the window shows (read through its device context) with the
+// editor drawn without a display for the same state, closes and reopens the view N times (24
+// unless told), and finally unloads and loads the module again and reopens. The pictures go to
+// OUTDIR. Prints one line per check; exits 1 when any failed.
 #include "tools/headless_reference/headless_reference.h"
 #include "tools/vst3_host/effect_session.h"
 #include "tools/vst3_view_host_win/host_window.h"
@@ -27,10 +27,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace tallowmere::viewhost;
+using tallowmere::vst3host::EditRecorder;
 using tallowmere::vst3host::EffectSession;
 
 namespace {
@@ -116,6 +118,53 @@ void retype(HWND window, const char* text) {
     for (const char* c = text; *c; ++c)
         PostMessageA(window, WM_CHAR, static_cast<unsigned char>(*c), 1);
     pumpMessages(30);
+}
+
+// Types `text` into the window that has the focus, a character at a time, as the keyboard would.
+void type(HWND window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        PostMessageA(window, WM_CHAR, static_cast<unsigned char>(*c), 1);
+    pumpMessages(30);
+}
+
+// The controller's text for the parameter's value.
+std::string shownText(IEditController* controller, ParamID id) {
+    String128 text = {};
+    if (controller->getParamStringByValue(id, controller->getParamNormalized(id), text) != kResultOk)
+        return "";
+    std::string narrow;
+    for (int i = 0; i < 127 && text[i]; ++i)
+        narrow.push_back(static_cast<char>(text[i]));
+    return narrow;
+}
+
+// The edits of `id` from `first` on end with one gesture that carries only `value`: begin, the
+// value (once or repeated), end; gestures before it carry no value (a press without a move).
+bool endsWithOneGestureOf(const std::vector<EditRecorder::Edit>& edits, std::size_t first, ParamID id, double value) {
+    std::vector<std::vector<EditRecorder::Edit>> gestures;
+    for (std::size_t i = first; i < edits.size(); ++i) {
+        if (edits[i].id != id)
+            continue;
+        if (edits[i].kind == EditRecorder::Edit::kBegin)
+            gestures.emplace_back();
+        if (gestures.empty())
+            return false;
+        gestures.back().push_back(edits[i]);
+    }
+    if (gestures.empty())
+        return false;
+    for (std::size_t g = 0; g + 1 < gestures.size(); ++g) {
+        if (gestures[g].size() != 2 || gestures[g][1].kind != EditRecorder::Edit::kEnd)
+            return false;
+    }
+    const std::vector<EditRecorder::Edit>& last = gestures.back();
+    if (last.size() < 3 || last.back().kind != EditRecorder::Edit::kEnd)
+        return false;
+    for (std::size_t i = 1; i + 1 < last.size(); ++i) {
+        if (last[i].kind != EditRecorder::Edit::kPerform || std::fabs(last[i].value - value) > 1e-6)
+            return false;
+    }
+    return true;
 }
 
 // The number at the start of the controller's text for the parameter's value.
@@ -385,6 +434,18 @@ int main(int argc, char** argv) {
         const double typed = shownNumber(controller, kDynThresh);
         check(std::fabs(typed + 12.0) < 0.005 && effect->edits->wholeGesturesOf(kDynThresh),
               "a value typed into the threshold text reaches the controller", std::to_string(typed));
+        // The entry offers the value's text all selected: what is typed replaces it.
+        const std::size_t editsBefore = effect->edits->edits().size();
+        doubleClickAt(editorWindow, kThresholdText);
+        type(editorWindow, "-30");
+        pressKey(editorWindow, VK_RETURN);
+        const double typedOver = 50.0 / 104.0; // -30 dB on the -80..24 dB scale
+        pumpUntil([&] { return std::fabs(controller->getParamNormalized(kDynThresh) - typedOver) < 1e-6; }, 3000);
+        pumpMessages(30);
+        check(shownText(controller, kDynThresh) == "-30.00 dB", "a value typed over the offered text replaces it",
+              shownText(controller, kDynThresh));
+        check(endsWithOneGestureOf(effect->edits->edits(), editsBefore, kDynThresh, typedOver),
+              "the typed value reaches the host as one gesture: begin, the value, end");
         thresholdAfter = controller->getParamNormalized(kDynThresh);
         leaveEditor(editorWindow);
         comparePicture(*effect, editorWindow, outDir, "editor-hwnd-edited");

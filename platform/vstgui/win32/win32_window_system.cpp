@@ -260,11 +260,16 @@ public:
             break;
         case WM_KEYDOWN:
         case WM_KEYUP: {
-            // Keys with characters arrive as WM_CHAR; here only those without.
+            // Keys with characters arrive as WM_CHAR; here only those without, and letters with
+            // Control, whose WM_CHAR is a control character (shortcuts such as Ctrl+A want the
+            // letter). Control with Alt is AltGr on many keyboards: that letter comes as WM_CHAR.
             VstKeyCode key;
             key.virt = virtualKey(wParam);
             key.modifier = keyModifierBits();
-            if (!key.virt)
+            if (!key.virt && wParam >= 'A' && wParam <= 'Z' &&
+                (key.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)) == MODIFIER_CONTROL)
+                key.character = static_cast<unsigned char>(wParam - 'A' + 'a');
+            if (!key.virt && !key.character)
                 break;
             if (message == WM_KEYDOWN)
                 frame.platformKeyDown(key);
@@ -280,6 +285,9 @@ public:
             key.character = c;
             key.virt = c == ' ' ? VKEY_SPACE : 0;
             key.modifier = keyModifierBits();
+            // Control with Alt that typed a character is AltGr: the character is all there is.
+            if ((key.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)) == (MODIFIER_CONTROL | MODIFIER_ALTERNATE))
+                key.modifier &= static_cast<unsigned char>(~(MODIFIER_CONTROL | MODIFIER_ALTERNATE));
             frame.platformKeyDown(key);
             return 0;
         }

@@ -259,6 +259,9 @@ private:
         default:
             if (n == 1 && static_cast<unsigned char>(text[0]) >= 32 && text[0] != 127)
                 key.character = static_cast<unsigned char>(text[0]);
+            else if ((event.state & ControlMask) && sym > XK_space && sym <= XK_asciitilde)
+                // Control makes a control character of a letter; shortcuts (Ctrl+A) want the key.
+                key.character = static_cast<unsigned char>(sym >= XK_A && sym <= XK_Z ? sym - XK_A + XK_a : sym);
             break;
         }
         return key;

@@ -16,10 +16,12 @@
 #include "tests/editor/support/editor_session.h"
 #include "tests/editor/support/mods_fixture.h"
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,28 @@ Names entries(const COptionMenu* menu) {
     for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
         names.push_back(menu->getEntryTitle(i));
     return names;
+}
+
+// Pixels of `area` (frame coordinates) that differ from the colour at its top right corner.
+int inkIn(const CBitmap& shown, const CRect& area) {
+    const kittest::Rgb back = kittest::pixel(shown, area.right - 1, area.top);
+    int count = 0;
+    for (CCoord y = area.top; y < area.bottom; ++y)
+        for (CCoord x = area.left; x < area.right; ++x)
+            count += !(kittest::pixel(shown, x, y) == back);
+    return count;
+}
+
+// The pixels a text inks in the kit's small font, drawn alone with room all round.
+int inkOfText(const std::string& text, const CColor& ink, const CColor& back) {
+    CBitmap canvas(2400, 40);
+    CDrawContext context(&canvas);
+    context.setFillColor(back);
+    context.fillRect(CRect(0, 0, 2400, 40));
+    context.setFont(kNormalFontSmall);
+    context.setFontColor(ink);
+    context.drawString(text.c_str(), CPoint(20, 25));
+    return inkIn(canvas, CRect(0, 0, 2400, 40));
 }
 
 std::string programName(Plug& plug, VstInt32 program) {
@@ -190,6 +214,123 @@ TEST(EditorMenus, ThePresetFieldShowsEveryFactoryNameAndTheLongestNameWhole) {
             ASSERT_EQ(kittest::pixel(expected, x, y),
                       kittest::pixel(shown, static_cast<int>(r.left) + x, static_cast<int>(r.top) + y))
                 << x << "," << y;
+}
+
+TEST(EditorMenus, EveryMenuShowsItsEntriesWholeAndLiesInsideTheFrame) {
+    // Mods with long names, a folder of more mods than the compact view has room for in one
+    // column, and a name far wider than the editor.
+    const auto writeMods = [](const fs::path& mods) {
+        writeText(mods / "Glue.mod", "{}");
+        writeText(mods / "Drums" / "1 Kick.mod", "{}");
+        writeText(mods / "Drums" / "2 A rather long name for a snare mod with every setting.mod", "{}");
+        for (int i = 1; i <= 40; ++i)
+            writeText(mods / "Many" / (std::to_string(i) + " Mod number " + std::to_string(i) + ".mod"), "{}");
+        writeText(mods / "Odd" / (std::string(200, 'W') + ".mod"), "{}");
+    };
+    const struct {
+        const char* name;
+        bool full;
+        std::function<void(PlugEd&, Plug&)> show; // what the user did before opening the menu
+        CPoint press;                             // where the menu is opened (frame coordinates)
+        std::vector<std::string> hover;           // entries hovered to open sub-menus
+    } menus[] = {
+        {"preset-compact", false, nullptr, {260, 20}, {}},
+        {"preset-full", true, nullptr, {260, 20}, {}},
+        {"ab", false, nullptr, {540, 20}, {}},
+        {"copy-to", false, nullptr, {610, 20}, {}},
+        {"listen-compact", false, nullptr, {720, 75}, {}},
+        {"listen-full", true, nullptr, {720, 75}, {}},
+        {"page-label-right", true, [](PlugEd& e, Plug&) { e.setParameter(kGUIPageChange, 1.0f); }, {355, 378}, {}},
+        {"page-label-left", true, [](PlugEd& e, Plug&) { e.setParameter(kGUIPageChange, 2.0f); }, {20, 378}, {}},
+        {"mods", false, [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); }, {260, 20}, {}},
+        {"mods-drums",
+         false,
+         [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); },
+         {260, 20},
+         {"Drums"}},
+        {"mods-many-compact",
+         false,
+         [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); },
+         {260, 20},
+         {"Many"}},
+        {"mods-many-full",
+         true,
+         [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); },
+         {260, 20},
+         {"Many"}},
+        {"mods-odd", false, [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); }, {260, 20}, {"Odd"}},
+    };
+    const char* pictures = std::getenv("TALLOWMERE_MENU_PICTURES");
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.name);
+        MenuSession session;
+        writeMods(session.temp.path / "Mods");
+        cJSON* view =
+            cJSON_Parse(m.full ? R"({"settings": {"currentPage": 1}})" : R"({"settings": {"currentPage": 0}})");
+        session.s.editor->readGuiState(view, true);
+        cJSON_Delete(view);
+        session.s.open();
+        if (m.show)
+            m.show(*session.s.editor, *session.s.plug);
+        session.s.idle(3);
+        const CRect frame = session.s.frame().getViewSize();
+        ASSERT_EQ(frame.height(), m.full ? PlugEd::kFullHeight : PlugEd::kCompactHeight);
+
+        session.s.window().click(m.press.x, m.press.y);
+        COptionMenuPopup* popup = session.popup();
+        ASSERT_NE(popup, nullptr);
+        for (const std::string& title : m.hover) {
+            const int32_t level = popup->getLevelCount() - 1;
+            const COptionMenu* menu = popup->getLevelMenu(level);
+            int32_t index = 0;
+            while (index < menu->getNbEntries() && menu->getEntryTitle(index) != title)
+                ++index;
+            ASSERT_LT(index, menu->getNbEntries()) << title;
+            session.hoverEntry(level, index);
+            ASSERT_EQ(popup->getLevelCount(), level + 2) << title;
+        }
+        session.s.idle();
+        const CBitmap& shown = session.s.window().getShown();
+        if (pictures)
+            session.s.window().savePng((std::string(pictures) + "/menu-" + m.name + ".png").c_str());
+
+        int rowsSeen = 0;
+        for (int32_t level = 0; level < popup->getLevelCount(); ++level) {
+            SCOPED_TRACE(level);
+            const CRect box = popup->getLevelRect(level);
+            EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= frame.right && box.bottom <= frame.bottom)
+                << box.left << ", " << box.top << " - " << box.right << ", " << box.bottom;
+            const COptionMenu* menu = popup->getLevelMenu(level);
+            for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+                SCOPED_TRACE(menu->getEntryTitle(i));
+                const CRect row = popup->getEntryRect(level, i);
+                ASSERT_FALSE(row.isEmpty());
+                EXPECT_TRUE(row.left >= box.left && row.top >= box.top && row.right <= box.right &&
+                            row.bottom <= box.bottom);
+                bool covered = false; // by a sub-menu opened over it
+                for (int32_t deeper = level + 1; deeper < popup->getLevelCount(); ++deeper)
+                    covered = covered || popup->getLevelRect(deeper).intersects(row);
+                if (menu->isSeparator(i) || covered)
+                    continue;
+                ++rowsSeen;
+                // The row shows its whole title: as many pixels inked as the title inks alone.
+                // Past the check mark's columns, and short of the sub-menu arrow's.
+                const std::string title = popup->getShownTitle(level, i);
+                const std::string whole = menu->getEntryTitle(i);
+                if (whole.size() < 200)
+                    EXPECT_EQ(title, whole);
+                else // wider than the editor: as much as fits, and an ellipsis
+                    EXPECT_EQ(title, std::string(title.size() - 3, 'W') + "...");
+                const bool hovered = popup->getHovered(level) == i;
+                const CRect text(row.left + 12, row.top,
+                                 menu->getSubMenu(i) ? row.right - COptionMenuPopup::kArrowSpace : row.right,
+                                 row.bottom);
+                EXPECT_EQ(inkIn(shown, text), inkOfText(title, hovered ? kWhiteCColor : kBlackCColor,
+                                                        hovered ? kSelectionCColor : CColor{240, 240, 240, 255}));
+            }
+        }
+        EXPECT_GT(rowsSeen, 0);
+    }
 }
 
 TEST(EditorMenus, TheCompareMenuSwapsRowsOnARightClickAndCopyToStoresARow) {

@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,35 @@ TEST(KitWin32Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         frame.setFocusView(probe);
         SendMessageA(child, WM_CHAR, 'q', 0);
         EXPECT_EQ(probe->events.back(), "key 113");
+
+        // Control with a letter comes as the letter with the control modifier (Ctrl+A selects all
+        // in a text entry; the control character the message loop makes of it goes nowhere).
+        // Control with Alt is AltGr on many keyboards: its character comes as WM_CHAR.
+        BYTE keyboard[256] = {};
+        GetKeyboardState(keyboard);
+        const struct {
+            bool alt;
+            UINT message;
+            WPARAM key;
+            std::vector<std::string> events;
+        } keys[] = {
+            {false, WM_KEYDOWN, 'A', {"key 97 mod 8"}},
+            {false, WM_CHAR, 0x01, {}},
+            {true, WM_KEYDOWN, 'Q', {}},
+            {true, WM_CHAR, '@', {"key 64"}},
+        };
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.key);
+            BYTE held[256];
+            std::memcpy(held, keyboard, sizeof held);
+            held[VK_CONTROL] = 0x80;
+            held[VK_MENU] = k.alt ? 0x80 : 0;
+            SetKeyboardState(held);
+            probe->events.clear();
+            SendMessageA(child, k.message, k.key, 1);
+            EXPECT_EQ(probe->events, k.events);
+        }
+        SetKeyboardState(keyboard);
 
         // Timers fire from the thread's message loop.
         Ticks ticks;

@@ -10,11 +10,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 using testsupport::XvfbServer;
 
@@ -103,6 +105,36 @@ TEST(KitX11Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
         XSync(d, False);
         system.processEvents();
         EXPECT_EQ(probe->events.back(), "key 113");
+
+        // Control with a letter comes as the letter with the control modifier (Ctrl+A selects all
+        // in a text entry), and the editing keys by their names.
+        const struct {
+            KeySym sym;
+            unsigned int state;
+            const char* event;
+        } keys[] = {
+            {XK_a, ControlMask, "key 97 mod 8"},
+            {XK_a, ControlMask | ShiftMask, "key 97 mod 9"},
+            {XK_Home, 0, "key 0 virt 10"},
+            {XK_End, 0, "key 0 virt 9"},
+            {XK_Left, 0, "key 0 virt 11"},
+            {XK_Right, 0, "key 0 virt 13"},
+            {XK_BackSpace, 0, "key 0 virt 1"},
+            {XK_Delete, 0, "key 0 virt 22"},
+            {XK_Escape, 0, "key 0 virt 6"},
+            {XK_Return, 0, "key 0 virt 4"},
+            {XK_minus, 0, "key 45"},
+        };
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.event);
+            probe->events.clear();
+            key.xkey.keycode = XKeysymToKeycode(d, k.sym);
+            key.xkey.state = k.state;
+            XSendEvent(d, child, False, KeyPressMask, &key);
+            XSync(d, False);
+            system.processEvents();
+            EXPECT_EQ(probe->events, std::vector<std::string>{k.event});
+        }
     }
 }
 

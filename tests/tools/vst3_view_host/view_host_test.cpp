@@ -16,6 +16,7 @@
 #include "editor_framework/cg_frame.h"
 #include "platform/vstgui/cbitmap.h"
 #include "platform/vstgui/headless/headless_window_system.h"
+#include "platform/vstgui/x11/desktop_file_dialog.h"
 
 #include "pluginterfaces/vst/ivstplugview.h"
 
@@ -25,6 +26,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -110,6 +114,25 @@ protected:
     IPtr<HostRunLoop> loop;
     IPtr<ViewHostWindow> window;
 };
+
+// Runs a program through PATH to its end; its exit status, -1 when it could not run.
+int run(const std::vector<std::string>& arguments) {
+    std::string output;
+    int status = -1;
+    return x11dialog::runProgram(arguments, output, status) ? status : -1;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (end > start && access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 // What the product editor shows headless for a state document: the same drawing code without X.
 Picture headlessPicture(const std::vector<char>& state) {
@@ -316,6 +339,66 @@ TEST_F(ViewHostTest, TypedTextReachesTheEntryAndClosingMidEntryEndsItsGesture) {
     EXPECT_GT(count(EditRecorder::Edit::kEnd, kDynThresh), endsBefore);
     EXPECT_EQ(count(EditRecorder::Edit::kBegin, kDynThresh), count(EditRecorder::Edit::kEnd, kDynThresh));
     EXPECT_NEAR(session->controller->getParamNormalized(kDynThresh), typed, 1e-6);
+}
+
+TEST_F(ViewHostTest, AValueTypedThroughTheServersKeyboardReplacesTheOfferedTextAsOneGesture) {
+    if (!onPath("xdotool"))
+        GTEST_SKIP() << "xdotool not installed: typing through the server's keyboard is not exercised";
+    IPtr<IPlugView> view = session->createView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(window->attach(view), kResultOk);
+    settled();
+    session->edits->clear();
+
+    // The user's double click and keys, as the server delivers real input (XTEST): the pointer
+    // moves onto the threshold's value text, clicks twice, and the keyboard types over the text
+    // the entry offers ("0.00 dB", all of it selected).
+    const std::string viewWindow = std::to_string(window->viewWindow());
+    ASSERT_EQ(run({"xdotool", "mousemove", "--sync", "--window", viewWindow, std::to_string(kValueTextX),
+                   std::to_string(kValueTextY)}),
+              0);
+    ASSERT_EQ(run({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"}), 0);
+    ASSERT_TRUE(loop->runUntil([&] { return count(EditRecorder::Edit::kBegin, kDynThresh) > 0; }, kTimeoutMs));
+    loop->runFor(100);
+    ASSERT_EQ(run({"xdotool", "type", "--delay", "30", "--", "-30"}), 0);
+    loop->runFor(100);
+    ASSERT_EQ(run({"xdotool", "key", "Return"}), 0);
+    const double typed = 50.0 / 104.0; // -30 dB on the -80..24 dB scale
+    ASSERT_TRUE(loop->runUntil(
+        [&] { return std::abs(session->controller->getParamNormalized(kDynThresh) - typed) < 1e-6; }, kTimeoutMs));
+    loop->runFor(100);
+    String128 shown = {};
+    ASSERT_EQ(session->controller->getParamStringByValue(kDynThresh, typed, shown), kResultOk);
+    std::string narrow;
+    for (int i = 0; shown[i]; ++i)
+        narrow.push_back(static_cast<char>(shown[i]));
+    EXPECT_EQ(narrow, "-30.00 dB");
+
+    // The first press of the double click is a drag of no distance: a gesture without a value.
+    // The typed value comes as one gesture: begin, the value (the text field hands it over once
+    // parsed and once more through its listener, the same value), end.
+    std::vector<std::vector<EditRecorder::Edit>> gestures;
+    for (const EditRecorder::Edit& e : session->edits->edits()) {
+        ASSERT_EQ(e.id, static_cast<ParamID>(kDynThresh));
+        if (e.kind == EditRecorder::Edit::kBegin)
+            gestures.emplace_back();
+        ASSERT_FALSE(gestures.empty());
+        gestures.back().push_back(e);
+    }
+    ASSERT_FALSE(gestures.empty());
+    const std::vector<EditRecorder::Edit>& last = gestures.back();
+    ASSERT_GE(last.size(), 3u);
+    EXPECT_EQ(last.front().kind, EditRecorder::Edit::kBegin);
+    EXPECT_EQ(last.back().kind, EditRecorder::Edit::kEnd);
+    for (std::size_t i = 1; i + 1 < last.size(); ++i) {
+        EXPECT_EQ(last[i].kind, EditRecorder::Edit::kPerform);
+        EXPECT_NEAR(last[i].value, typed, 1e-6);
+    }
+    for (std::size_t g = 0; g + 1 < gestures.size(); ++g) {
+        ASSERT_EQ(gestures[g].size(), 2u) << "gesture " << g;
+        EXPECT_EQ(gestures[g][1].kind, EditRecorder::Edit::kEnd);
+    }
+    EXPECT_EQ(window->detach(), kResultOk);
 }
 
 TEST_F(ViewHostTest, TwoInstancesShowTheirEditorsAtOnceAndOneStaysLiveWhenTheOtherCloses) {

@@ -77,8 +77,14 @@ public:
         wheelDistance += distance;
         return true;
     }
+    // "key <character>", then " virt <key>" and " mod <modifiers>" when there are any.
     int32_t onKeyDown(VstKeyCode& key) override {
-        events.push_back("key " + std::to_string(key.character));
+        std::string event = "key " + std::to_string(key.character);
+        if (key.virt)
+            event += " virt " + std::to_string(key.virt);
+        if (key.modifier)
+            event += " mod " + std::to_string(key.modifier);
+        events.push_back(event);
         return 1;
     }
 
