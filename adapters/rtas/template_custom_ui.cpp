@@ -1,5 +1,6 @@
 #include "adapters/rtas/template_custom_ui.h"
 
+#include "adapters/rtas/frame_window_forwarding.h"
 #include "adapters/rtas/itemplate_process.h"
 #include "editor_framework/cg_frame.h"
 #include "editor_framework/vg_editor.h"
@@ -110,6 +111,7 @@ bool CTemplateCustomUI::open(void* parent, int32_t y) {
     rtas_window::showAndUpdate(window);
     ResourceAccess resources(process);
     if (editor) {
+        rtas_frame::installFrameWindowForwarding();
         editor->open(window);
         if (kitEditor)
             kitEditor->setHostFrameCallback(this);

@@ -6,7 +6,8 @@
 // made from the view kind "NoUIView"; it asks the custom UI to draw.
 //
 // The window class is registered once per module and counted: it stays registered while any
-// custom UI of the module exists and goes with the last one.
+// custom UI of the module exists and goes with the last one. Opening the editor adds the
+// module's forwarding to the editor's frame windows (frame_window_forwarding.h).
 //
 // Threads: the host's user-interface thread only.
 #include "editor_framework/ivst_frame_callback_interface.h"

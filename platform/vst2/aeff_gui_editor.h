@@ -2,7 +2,9 @@
 // The editor base for editors built with the GUI kit: registers itself as its effect's editor,
 // keeps the rectangle, the kit's frame and the idle bookkeeping, and passes edit gestures on to
 // the effect. The frame belongs to the GUI kit, which this layer does not know: an editor that
-// owns a frame overrides open, close, idle and draw to run it.
+// owns a frame overrides open, close, idle and draw to run it. The editor holds OLE for the
+// thread that makes it (its file dialogs need it there) and gives it back when it is deleted.
+#include "platform/os/thread_ole.h"
 #include "platform/vst2/aeff_editor.h"
 
 #include <atomic>
@@ -37,5 +39,6 @@ protected:
     bool inIdle = false;         // set while the frame idles, so an idle reached from there returns
 
 private:
+    tallowmere::os::ThreadOle ole;
     static inline std::atomic<VstInt32> knobMode{0};
 };

@@ -11,6 +11,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ private:
 FrameWindowClass gFrameWindowClass;
 // Thread timers carry no user data: their ids lead back to the kit timers.
 std::map<UINT_PTR, CVSTGUITimer*> gTimers;
+std::atomic<FrameMessageFilter> gFrameMessageFilter{nullptr};
 
 CButtonState keyModifiers() {
     CButtonState b = 0;
@@ -308,7 +310,16 @@ LRESULT CALLBACK kitFrameWindowProc(HWND window, UINT message, WPARAM wParam, LP
     auto* w = reinterpret_cast<CWin32Window*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!w)
         return DefWindowProcA(window, message, wParam, lParam);
+    if (const FrameMessageFilter filter = gFrameMessageFilter.load(std::memory_order_relaxed)) {
+        LRESULT answer = 0;
+        if (filter(window, message, wParam, lParam, &answer))
+            return answer;
+    }
     return w->handle(message, wParam, lParam);
+}
+
+FrameMessageFilter setFrameMessageFilter(FrameMessageFilter filter) {
+    return gFrameMessageFilter.exchange(filter, std::memory_order_relaxed);
 }
 
 void CWin32WindowSystem::setInstance(HINSTANCE instance) { gInstance = instance; }

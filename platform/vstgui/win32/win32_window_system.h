@@ -41,4 +41,11 @@ private:
 // The frame windows' procedure. The mouse-wheel hook calls it directly with WM_MOUSEWHEEL
 // (screen position in lParam, the distance in the high word of wParam, 120 per notch).
 LRESULT CALLBACK kitFrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What a module adds to its frame windows' procedure: called first with every message of a frame
+// window; true when it dealt with the message (the procedure's answer in *answer), false to leave
+// it to the kit.
+using FrameMessageFilter = bool (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer);
+// Installs the filter of this module's frame windows (null: none); the previous one.
+FrameMessageFilter setFrameMessageFilter(FrameMessageFilter filter);
 #endif

@@ -38,6 +38,16 @@ struct Ticks : CBaseObject {
     int count = 0;
 };
 
+// A module's filter that takes presses of the left button (answering 42) and leaves the rest.
+std::vector<UINT> filtered;
+bool takeLeftPresses(HWND, UINT message, WPARAM, LPARAM, LRESULT* answer) {
+    filtered.push_back(message);
+    if (message != WM_LBUTTONDOWN)
+        return false;
+    *answer = 42;
+    return true;
+}
+
 } // namespace
 
 TEST(KitWin32Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
@@ -137,6 +147,35 @@ TEST(KitWin32Window, ShowsTheHeadlessPicturesPixelsAndFeedsEventsBack) {
             pumpMessages(10);
         timer.stop();
         EXPECT_GE(ticks.count, 2);
+    }
+    DestroyWindow(parent);
+}
+
+TEST(KitWin32Window, AModulesFilterSeesTheFramesMessagesFirstAndKeepsWhatItTakes) {
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 160, 80, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (!parent)
+        GTEST_SKIP() << "no window could be made: Win32 backend not exercised";
+    {
+        CFrame frame(CRect(0, 0, 160, 80), parent, nullptr);
+        auto child = static_cast<HWND>(frame.getPlatformWindow()->getNativeHandle());
+        kittest::ProbeView* probe = windowtest::buildPicture(frame);
+        filtered.clear();
+        EXPECT_EQ(setFrameMessageFilter(&takeLeftPresses), nullptr);
+        // Taken: the filter's answer, and the probe under the press never hears of it.
+        EXPECT_EQ(SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(125, 55)), 42);
+        EXPECT_TRUE(probe->events.empty());
+        // Left: the kit handles it as before.
+        frame.setFocusView(probe);
+        SendMessageA(child, WM_CHAR, 'q', 0);
+        EXPECT_EQ(probe->events, std::vector<std::string>{"key 113"});
+        EXPECT_EQ(filtered, (std::vector<UINT>{WM_LBUTTONDOWN, WM_CHAR}));
+        // Without the filter the press reaches the probe again.
+        EXPECT_EQ(setFrameMessageFilter(nullptr), &takeLeftPresses);
+        SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(125, 55));
+        SendMessageA(child, WM_LBUTTONUP, 0, MAKELPARAM(125, 55));
+        EXPECT_EQ(probe->events.at(1), "down");
+        EXPECT_EQ(filtered.size(), 2u);
     }
     DestroyWindow(parent);
 }

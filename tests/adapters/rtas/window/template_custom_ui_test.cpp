@@ -1,53 +1,43 @@
 // The effect's editor in the RTAS host's window, in process: the counted window class, the child
 // window opened and closed through the view port, the editor's size changes reaching the host,
-// and hit-testing of the editor's controls.
+// hit-testing of the editor's controls, and the owner-draw requests and host clicks that the
+// editor's frame windows hand to the host's top-level window.
+#include "adapters/rtas/frame_window_forwarding.h"
 #include "adapters/rtas/template_custom_ui.h"
 #include "core/param_enum.h"
 #include "editor/plug_ed.h"
+#include "editor_framework/cg_frame.h"
+#include "platform/rtas/rtas_host_library.h"
 #include "platform/rtas/rtas_window.h"
+#include "platform/vstgui/cplatform_window.h"
 #include "tests/adapters/rtas/support/rtas_rig.h"
+#include "tools/rtas_host/host_window.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 using tallowmere::rtashost::HostProcess;
+using tallowmere::rtashost::HostWindow;
 
 namespace {
-
-// A top-level window of the host's: a real one on Windows, any handle elsewhere.
-class HostWindow {
-public:
-    HostWindow() {
-#ifdef _WIN32
-        window = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-#else
-        window = &storage;
-#endif
-    }
-    ~HostWindow() {
-#ifdef _WIN32
-        if (window)
-            DestroyWindow(static_cast<HWND>(window));
-#endif
-    }
-    void* handle() const { return window; }
-
-private:
-    void* window = nullptr;
-    [[maybe_unused]] int storage = 0;
-};
 
 class RtasView : public testing::Test {
 protected:
     static void SetUpTestSuite() { installProductEditor(); }
 
     // Opens the view of `h` in the host window through a port; the custom UI it made.
-    static CTemplateCustomUI& openView(HostProcess& h, HostWindow& window) {
-        h.port.nativeWindow = window.handle();
+    static CTemplateCustomUI& openView(HostProcess& h, HostWindow& window) { return openView(h, window.handle()); }
+    // The same in any window of the host's.
+    static CTemplateCustomUI& openView(HostProcess& h, void* portWindow) {
+        h.port.nativeWindow = portWindow;
         RTAS_Rect rect;
         EXPECT_EQ(h.process().GetViewRect(&rect), kRTAS_NoErr);
         EXPECT_NE(h.process().GetPlugInView(), nullptr);
@@ -182,5 +172,194 @@ TEST_F(RtasView, ClicksOnParameterControlsNameTheirControlAndHighlightsReachThem
     EXPECT_EQ(h->process().SetControlHighlightInfo(kDynThresh + 1, 1, 2), kRTAS_NoErr);
     EXPECT_EQ(h->process().UpdateControlGraphic(kDynThresh + 1, 0), kRTAS_NoErr);
 }
+
+// Key map bytes worked out by hand: key code k is bit k mod 8 of byte k / 8, so 55 is 0x80 in
+// byte 6 and 59 is 0x08 in byte 7.
+TEST(RtasFrameWindow, TheHostTakesAClickOnlyWithBothOfItsKeysHeld) {
+    rtastest::group(); // the host's routines are installed
+    struct Case {
+        const char* name;
+        std::array<unsigned char, 16> keys;
+        bool taken;
+    };
+    std::array<unsigned char, 16> all;
+    all.fill(0xFF);
+    auto allBut = [&](int byte, unsigned char value) {
+        std::array<unsigned char, 16> k = all;
+        k[byte] = value;
+        return k;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"55 only", {0, 0, 0, 0, 0, 0, 0x80, 0}, false},
+        {"59 only", {0, 0, 0, 0, 0, 0, 0, 0x08}, false},
+        {"55 and 59", {0, 0, 0, 0, 0, 0, 0x80, 0x08}, true},
+        {"their neighbours 54 and 60", {0, 0, 0, 0, 0, 0, 0x40, 0x10}, false},
+        {"55 and 59 among others", {1, 0, 0, 0, 0, 0, 0x81, 0x0C, 0, 0, 0, 0, 0, 0, 0, 0x80}, true},
+        {"every key", all, true},
+        {"every key but 55", allBut(6, 0x7F), false},
+        {"every key but 59", allBut(7, 0xF7), false},
+    };
+    unsigned char(&keys)[16] = tallowmere::rtashost::hostLibraryLog().keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memcpy(keys, c.keys.data(), 16);
+        EXPECT_EQ(rtas_frame::hostTakesClick(), c.taken);
+    }
+    // A host that gives no key map holds no keys.
+    RTAS_HostLibrary withoutKeys = tallowmere::rtashost::hostLibrary();
+    withoutKeys.keyMap = nullptr;
+    RTAS_SetHostLibrary(&withoutKeys);
+    EXPECT_FALSE(rtas_frame::hostTakesClick());
+    RTAS_SetHostLibrary(&tallowmere::rtashost::hostLibrary());
+    std::memset(keys, 0, 16);
+}
+
+#ifdef _WIN32
+// The host's key map holds the given key codes for the life of the object, and nothing after.
+class HeldKeys {
+public:
+    explicit HeldKeys(const std::vector<int>& codes) {
+        std::memset(keys(), 0, 16);
+        for (int code : codes)
+            keys()[code / 8] |= static_cast<unsigned char>(1 << (code % 8));
+    }
+    ~HeldKeys() { std::memset(keys(), 0, 16); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    static unsigned char* keys() { return tallowmere::rtashost::hostLibraryLog().keys; }
+};
+
+// The editor opened the way a host with a panel shows it: the port's window is a panel at
+// (30, 20) in the host's top-level window, scrolled so that the view sits 40 pixels down the
+// panel. The editor's frame window is then at (30, 60) in the top-level window's client area.
+class RtasFrameWindowForwarding : public RtasView {
+protected:
+    static constexpr int kFrameX = 30;
+    static constexpr int kFrameY = 20 + 40;
+
+    void SetUp() override {
+        ASSERT_NE(host.handle(), nullptr);
+        panel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 30, 20, 820, 640,
+                                static_cast<HWND>(host.handle()), nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(panel, nullptr);
+        h = rtastest::makeProcess("RTST");
+        h->port.originVertical = -40;
+        openView(*h, panel);
+        editor = dynamic_cast<VGEditor*>(rtastest::coreOf(*h).getEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->getFrame(), nullptr);
+        frame = static_cast<HWND>(editor->getFrame()->getPlatformWindow()->getNativeHandle());
+        ASSERT_EQ(GetAncestor(frame, GA_ROOT), host.handle());
+        // The threshold knob of the compact view is under the click position.
+        int32_t tag = -1;
+        editor->getTagAtPoint(kKnobX, kKnobY, &tag);
+        ASSERT_EQ(tag, kDynThresh);
+        host.forget();
+    }
+    void TearDown() override {
+        h.reset();
+        if (panel)
+            DestroyWindow(panel);
+    }
+
+    static constexpr int kKnobX = 174;
+    static constexpr int kKnobY = 310;
+
+    HostWindow host;
+    HWND panel = nullptr;
+    std::unique_ptr<HostProcess> h;
+    VGEditor* editor = nullptr;
+    HWND frame = nullptr;
+};
+
+TEST_F(RtasFrameWindowForwarding, OwnerDrawRequestsGoUnchangedToTheTopLevelWindowAndTheDefaultProcedureAnswers) {
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_BUTTON;
+    draw.CtlID = 7;
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemID = 9;
+    struct Request {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Request requests[] = {{WM_DRAWITEM, 7, reinterpret_cast<LPARAM>(&draw)},
+                                {WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)}};
+    // The keys of the host's click make no difference to them.
+    for (const bool keysHeld : {false, true}) {
+        HeldKeys keys(keysHeld ? std::vector<int>{55, 59} : std::vector<int>{});
+        for (const Request& r : requests) {
+            SCOPED_TRACE(testing::Message() << "message " << r.message << (keysHeld ? " with keys" : ""));
+            host.forget();
+            const LRESULT answer = SendMessageA(frame, r.message, r.wParam, r.lParam);
+            const auto got = host.received(r.message);
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].wParam, r.wParam);
+            EXPECT_EQ(got[0].lParam, r.lParam);
+            // The host said it drew; the frame answers what the default procedure does.
+            EXPECT_EQ(answer, DefWindowProcA(frame, r.message, r.wParam, r.lParam));
+            EXPECT_NE(answer, HostWindow::kOwnerDrawAnswer);
+        }
+    }
+    EXPECT_EQ(draw.CtlID, 7u);
+}
+
+TEST_F(RtasFrameWindowForwarding, PressesWithTheHostsKeysHeldGoToTheTopLevelWindowAtTheSamePlace) {
+    struct Press {
+        UINT message;
+        WPARAM wParam;
+    };
+    const Press presses[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT},
+        {WM_RBUTTONDOWN, MK_RBUTTON},
+        {WM_RBUTTONDBLCLK, MK_RBUTTON | MK_CONTROL},
+        {WM_MBUTTONDOWN, MK_MBUTTON},
+        {WM_MBUTTONDBLCLK, MK_MBUTTON},
+        {WM_XBUTTONDOWN, MAKEWPARAM(MK_XBUTTON1, XBUTTON1)},
+        {WM_XBUTTONDBLCLK, MAKEWPARAM(MK_XBUTTON2, XBUTTON2)},
+    };
+    HeldKeys keys({55, 59, 3});
+    for (const Press& p : presses) {
+        SCOPED_TRACE(testing::Message() << "message " << p.message);
+        host.forget();
+        SendMessageA(frame, p.message, p.wParam, MAKELPARAM(kKnobX, kKnobY));
+        const auto got = host.received(p.message);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].wParam, p.wParam);
+        EXPECT_EQ(got[0].lParam, MAKELPARAM(kKnobX + kFrameX, kKnobY + kFrameY));
+        // The editor saw no press: the frame never had the pointer, the knob began no edit.
+        EXPECT_EQ(editor->getFrame()->getCurrentMouseLocation(), CPoint(-1, -1));
+        EXPECT_TRUE(h->requests.empty());
+    }
+    // A release is the editor's whatever keys are held.
+    SendMessageA(frame, WM_LBUTTONUP, 0, MAKELPARAM(kKnobX, kKnobY));
+    EXPECT_TRUE(host.received(WM_LBUTTONUP).empty());
+}
+
+TEST_F(RtasFrameWindowForwarding, PressesWithoutBothKeysAreTheEditors) {
+    using Request = HostProcess::Request;
+    const std::vector<int> keyMaps[] = {{}, {55}, {59}, {54, 59}, {55, 60}};
+    for (const std::vector<int>& codes : keyMaps) {
+        SCOPED_TRACE(testing::Message() << "keys held: " << codes.size());
+        HeldKeys keys(codes);
+        h->requests.clear();
+        SendMessageA(frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kKnobX, kKnobY));
+        SendMessageA(frame, WM_LBUTTONUP, 0, MAKELPARAM(kKnobX, kKnobY));
+        EXPECT_TRUE(host.received(WM_LBUTTONDOWN).empty());
+        EXPECT_EQ(editor->getFrame()->getCurrentMouseLocation(), CPoint(kKnobX, kKnobY));
+        // The knob's gesture reached the host as its control's touch and release.
+        ASSERT_GE(h->requests.size(), 2u);
+        EXPECT_EQ(h->requests.front().kind, Request::touch);
+        EXPECT_EQ(h->requests.front().index, kDynThresh + 1);
+        EXPECT_EQ(h->requests.back().kind, Request::release);
+        EXPECT_EQ(h->requests.back().index, kDynThresh + 1);
+    }
+}
+#endif
 
 } // namespace
