@@ -231,34 +231,43 @@ TEST(EditorMenus, EveryMenuShowsItsEntriesWholeAndLiesInsideTheFrame) {
         const char* name;
         bool full;
         std::function<void(PlugEd&, Plug&)> show; // what the user did before opening the menu
+        int32_t tag;                              // the control that opens the menu (0: at `press`)
         CPoint press;                             // where the menu is opened (frame coordinates)
         std::vector<std::string> hover;           // entries hovered to open sub-menus
     } menus[] = {
-        {"preset-compact", false, nullptr, {260, 20}, {}},
-        {"preset-full", true, nullptr, {260, 20}, {}},
-        {"ab", false, nullptr, {540, 20}, {}},
-        {"copy-to", false, nullptr, {610, 20}, {}},
-        {"listen-compact", false, nullptr, {720, 75}, {}},
-        {"listen-full", true, nullptr, {720, 75}, {}},
-        {"page-label-right", true, [](PlugEd& e, Plug&) { e.setParameter(kGUIPageChange, 1.0f); }, {355, 378}, {}},
-        {"page-label-left", true, [](PlugEd& e, Plug&) { e.setParameter(kGUIPageChange, 2.0f); }, {20, 378}, {}},
-        {"mods", false, [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); }, {260, 20}, {}},
+        {"preset-compact", false, nullptr, kGUIPresetMenu, {}, {}},
+        {"preset-full", true, nullptr, kGUIPresetMenu, {}, {}},
+        {"ab", false, nullptr, kGUIABMenu, {}, {}},
+        {"copy-to", false, nullptr, kGUICopyTo, {}, {}},
+        {"listen-compact", false, nullptr, kGUIListen, {}, {}},
+        {"listen-full", true, nullptr, kGUIListen, {}, {}},
+        {"page-label-right", true, [](PlugEd& e, Plug&) { e.setParameter(kGUIPageChange, 1.0f); }, 0, {355, 378}, {}},
+        {"page-label-left", true, [](PlugEd& e, Plug&) { e.setParameter(kGUIPageChange, 2.0f); }, 0, {20, 378}, {}},
+        {"mods", false, [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); }, kGUIFactorySet, {}, {}},
         {"mods-drums",
          false,
          [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); },
-         {260, 20},
+         kGUIFactorySet,
+         {},
          {"Drums"}},
         {"mods-many-compact",
          false,
          [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); },
-         {260, 20},
+         kGUIFactorySet,
+         {},
          {"Many"}},
         {"mods-many-full",
          true,
          [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); },
-         {260, 20},
+         kGUIFactorySet,
+         {},
          {"Many"}},
-        {"mods-odd", false, [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); }, {260, 20}, {"Odd"}},
+        {"mods-odd",
+         false,
+         [](PlugEd&, Plug& p) { p.setParameterAutomated(kGUIModsTab, 1.0f); },
+         kGUIFactorySet,
+         {},
+         {"Odd"}},
     };
     const char* pictures = std::getenv("TALLOWMERE_MENU_PICTURES");
     for (const auto& m : menus) {
@@ -276,7 +285,21 @@ TEST(EditorMenus, EveryMenuShowsItsEntriesWholeAndLiesInsideTheFrame) {
         const CRect frame = session.s.frame().getViewSize();
         ASSERT_EQ(frame.height(), m.full ? PlugEd::kFullHeight : PlugEd::kCompactHeight);
 
-        session.s.window().click(m.press.x, m.press.y);
+        CPoint press = m.press;
+        if (m.tag != 0) {
+            // The middle of the shown control that opens the menu, wherever the layout puts it.
+            CControl* opener = nullptr;
+            for (int32_t i = session.s.editor->findNextControl(m.tag, -1); i >= 0 && !opener;
+                 i = session.s.editor->findNextControl(m.tag, i)) {
+                CControl* c = session.s.editor->getControl(i);
+                if (c && c->isVisible())
+                    opener = c;
+            }
+            ASSERT_NE(opener, nullptr);
+            const CRect r = opener->getViewSize();
+            press = opener->localToFrame(CPoint(r.left + r.width() / 2, r.top + r.height() / 2));
+        }
+        session.s.window().click(press.x, press.y);
         COptionMenuPopup* popup = session.popup();
         ASSERT_NE(popup, nullptr);
         for (const std::string& title : m.hover) {
