@@ -2,6 +2,7 @@
 
 #include "adapters/aax/aaxwrap_create.h"
 #include "adapters/aax/aaxwrap_parameters.h"
+#include "core/host_call_scope.h"
 #include "core/plug.h"
 #include "editor_framework/cg_frame.h"
 #include "editor_framework/vg_editor.h"
@@ -53,6 +54,8 @@ AAX_Result AAXWrap_GUI::Uninitialize() {
 }
 
 AAX_Result AAXWrap_GUI::SetViewContainer(AAX_IViewContainer* newContainer) {
+    // Closing the editor ends a gesture the user still holds; its end waits for the host's idle.
+    tallowmere::HostCallScope hostCall;
     container.reset();
     if (editor) {
         if (kitEditor)

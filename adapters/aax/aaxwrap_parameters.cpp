@@ -3,6 +3,8 @@
 #include "adapters/aax/aaxwrap_context.h"
 #include "adapters/aax/aaxwrap_create.h"
 #include "adapters/aax/aaxwrap_display_delegate.h"
+#include "core/host_call_scope.h"
+#include "core/host_change_scope.h"
 #include "core/plug.h"
 
 #include <cmath>
@@ -66,6 +68,11 @@ VstIntPtr AAXWrap_Parameters::answerHostRequest(VstInt32 opcode, VstInt32 index,
         return 0;
     case audioMasterGetTime:
         return reinterpret_cast<VstIntPtr>(&timeInfo);
+    case audioMasterUpdateDisplay:
+        // The effect changed many values itself (a compare row or a state the host chose): the
+        // host reads them from the parameters, which take them without a request of their own.
+        mirrorCoreValues();
+        return 0;
     case audioMasterAutomate:
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
@@ -77,26 +84,67 @@ VstIntPtr AAXWrap_Parameters::answerHostRequest(VstInt32 opcode, VstInt32 index,
     // parameters.
     if (index < 0 || index >= core->getAeffect()->numParams)
         return 0;
-    const ParameterIDText id = parameterIDOf(index);
-    if (!id[0])
-        return 0;
-    if (opcode == audioMasterAutomate)
-        SetParameterNormalizedValue(id.data(), static_cast<double>(opt));
-    else if (opcode == audioMasterBeginEdit)
-        TouchParameter(id.data());
-    else
-        ReleaseParameter(id.data());
+    sendEdit({opcode, index, opt});
     return 0;
 }
 
+bool AAXWrap_Parameters::mayCallHost() const {
+    return hostThread.load() == std::this_thread::get_id() && !tallowmere::inHostCall();
+}
+
 void AAXWrap_Parameters::reportLatency() {
-    if (AAX_IController* host = Controller())
-        host->SetSignalLatency(core->getAeffect()->initialDelay.load());
+    latencyWaiting = true;
+    if (mayCallHost())
+        deliverPending();
+}
+
+void AAXWrap_Parameters::sendEdit(PendingEdit edit) {
+    {
+        std::lock_guard lock(editsMutex);
+        pendingEdits.push_back(edit);
+    }
+    editsWaiting = true;
+    if (mayCallHost())
+        deliverPending();
+}
+
+void AAXWrap_Parameters::deliverPending() {
+    if (editsWaiting.exchange(false)) {
+        std::vector<PendingEdit> edits;
+        {
+            std::lock_guard lock(editsMutex);
+            edits.swap(pendingEdits);
+        }
+        for (const PendingEdit& edit : edits) {
+            const ParameterIDText id = parameterIDOf(edit.index);
+            if (!id[0])
+                continue;
+            if (edit.opcode == audioMasterAutomate)
+                SetParameterNormalizedValue(id.data(), static_cast<double>(edit.value));
+            else if (edit.opcode == audioMasterBeginEdit)
+                TouchParameter(id.data());
+            else
+                ReleaseParameter(id.data());
+        }
+    }
+    // After the edits: the host's answers to them may have changed it.
+    if (latencyWaiting.exchange(false)) {
+        if (AAX_IController* host = Controller())
+            host->SetSignalLatency(core->getAeffect()->initialDelay.load());
+    }
+}
+
+AAX_Result AAXWrap_Parameters::TimerWakeup() {
+    if (mayCallHost())
+        deliverPending();
+    return AAX_CEffectParameters::TimerWakeup();
 }
 
 // ---- Set-up ----
 
 AAX_Result AAXWrap_Parameters::EffectInit() {
+    hostThread = std::this_thread::get_id();
+    tallowmere::HostCallScope hostCall;
     AAX_IController* host = Controller();
     float rate = 0.0f;
     AAX_EStemFormat stem = AAX_eStemFormat_Stereo;
@@ -138,7 +186,7 @@ AAX_Result AAXWrap_Parameters::EffectInit() {
     if (mParameterManager.AddParameter(bypass))
         masterBypass = bypass;
 
-    // The latency of the settings the effect starts with, before the first block.
+    // The latency of the settings the effect starts with, at the host's first idle.
     reportLatency();
     return AAX_SUCCESS;
 }
@@ -161,6 +209,10 @@ AAX_Result AAXWrap_Parameters::GetParameterValueInfo(AAX_CParamID id, int32_t se
 }
 
 AAX_Result AAXWrap_Parameters::UpdateParameterNormalizedValue(AAX_CParamID id, double value, int32_t source) {
+    tallowmere::HostCallScope hostCall;
+    // The host's value (automation, a chunk, or its answer to the effect's own request): the
+    // effect never reports it back, not even a compare row it selects.
+    tallowmere::HostChangeScope hostChange;
     AAX_IParameter* p = mParameterManager.GetParameterByID(id);
     if (!p)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -177,7 +229,8 @@ AAX_Result AAXWrap_Parameters::UpdateParameterNormalizedValue(AAX_CParamID id, d
         core->setParameter(mParameterManager.GetParameterIndex(id), static_cast<float>(p->GetNormalizedValue()));
     }
     ++mNumPlugInChanges;
-    // A setting that changes the latency reaches the host now, not only from the idle tick.
+    // A setting that changes the latency reaches the host at its next idle, not only once the
+    // effect's idle tick noticed.
     core->updateLatency();
     return result;
 }
@@ -249,6 +302,7 @@ AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record
 }
 
 AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) {
+    tallowmere::HostCallScope hostCall;
     if (id != kCoreChunkID)
         return AAX_CEffectParameters::SetChunk(id, record, recordBytes);
     std::size_t size = 0;

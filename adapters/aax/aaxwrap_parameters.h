@@ -8,9 +8,20 @@
 // Parameter identifiers: four bytes of i + 0x20646420 for a stepped parameter i, i + 0x206C6420
 // for a continuous one, least significant byte first, then a zero byte.
 //
+// Host requests answered: edits (43, 0, 44) become the host's touch, value and release requests;
+// a latency change (13) its signal latency; many values changed by the effect at once (42, a
+// compare row or state the host chose) are taken into the parameters, which the host reads, with
+// no request; 7 hands out the transport record.
+//
 // Threads: the host's main thread for everything the host calls, except that the effect's host
 // requests also arrive from its idle tick (edits, latency) and the render (transport, audio
 // thread). timeInfo is written and read by the audio thread only.
+//
+// Requests to the host (edits, latency) go out on the host's main thread, the one that called
+// Initialize, and never from inside a call of the host's (see core/host_call_scope.h): made there
+// outside the host's calls (a user's edit in the editor) they go at once, in order; otherwise they
+// wait for the host's next TimerWakeup, its periodic call on that thread. A latency that changed
+// several times meanwhile is reported once, as it is then.
 #include "core/chunk_handover.h"
 #include "platform/aax/aax_effect_parameters.h"
 #include "platform/vst2/aeffect.h"
@@ -19,7 +30,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 class Plug;
 
@@ -55,6 +69,8 @@ public:
     AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override;
     AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record, uint32_t recordBytes) override;
     AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) override;
+    // Delivers the requests held back for the host.
+    AAX_Result TimerWakeup() override;
 
     Plug* getCore() const { return core; }
     // The stem's channel count (1 or 2), known from EffectInit on.
@@ -64,11 +80,23 @@ public:
     bool isMasterBypassed() const { return masterBypassState; }
 
 private:
+    // An edit request of the effect's (opcode 43, 0 or 44) for a parameter's identifier.
+    struct PendingEdit {
+        VstInt32 opcode;
+        VstInt32 index;
+        float value;
+    };
+
     VstIntPtr answerHostRequest(VstInt32 opcode, VstInt32 index, float opt);
     // The mirrored values again from the effect (after its state was replaced).
     void mirrorCoreValues();
-    // The effect's latency to the host.
+    // Whether a request may go to the host now: on its main thread, outside its calls.
+    bool mayCallHost() const;
+    // Queues the effect's latency for the host; sends it now when that is allowed.
     void reportLatency();
+    void sendEdit(PendingEdit edit);
+    // On the host's main thread, outside its calls: what waits, in order.
+    void deliverPending();
 
     Plug* core = nullptr;
     VstTimeInfo timeInfo{};
@@ -79,4 +107,11 @@ private:
     int32_t mainChannels = 2;
     // GetChunkSize measures the effect's chunk, GetChunk writes the state of its own time.
     tallowmere::ChunkHandover chunkHandover;
+
+    // The host's main thread and what waits for it.
+    std::atomic<std::thread::id> hostThread{};
+    std::atomic<bool> latencyWaiting{false};
+    std::mutex editsMutex;
+    std::vector<PendingEdit> pendingEdits; // guarded by editsMutex
+    std::atomic<bool> editsWaiting{false};
 };

@@ -3,6 +3,7 @@
 #include "adapters/rtas/stovark_controls.h"
 #include "adapters/rtas/template_custom_ui.h"
 #include "core/block_pieces.h"
+#include "core/host_call_scope.h"
 #include "core/host_change_scope.h"
 #include "core/plug.h"
 #include "platform/rtas/rtas_host_library.h"
@@ -91,6 +92,8 @@ RTAS_Result CStovarkProcess::EffectInit() {
         return kRTAS_ErrGeneric;
     if (GetNumControls() > 0)
         return kRTAS_NoErr; // the kit initialises once
+    hostThread = std::this_thread::get_id();
+    tallowmere::HostCallScope hostCall;
     try {
         const VstInt32 count = core->getAeffect()->numParams;
         for (VstInt32 i = 0; i < count; ++i) {
@@ -161,6 +164,7 @@ RTAS_Result CStovarkProcess::SetControlValue(int32_t index, int32_t value) {
 }
 
 RTAS_Result CStovarkProcess::HostSetControlValue(int32_t index, int32_t value) {
+    tallowmere::HostCallScope hostCall;
     try {
         return CEffectProcess::HostSetControlValue(index, value);
     } catch (...) {
@@ -197,26 +201,57 @@ VstIntPtr CStovarkProcess::hostCallback(AEffect* effect, VstInt32 opcode, VstInt
 }
 
 VstIntPtr CStovarkProcess::answerHostRequest(VstInt32 opcode, VstInt32 index, float opt) {
+    if (opcode == audioMasterUpdateDisplay) {
+        // The effect changed many values itself (a compare row the host chose): the controls show
+        // them, without a change of the host's own. The master bypass stays the host's.
+        for (int32_t k = 1; k <= GetNumControls(); ++k) {
+            if (k != GetMasterBypassControl())
+                GetControl(k)->SetValue(controlFromNormalized(core->getParameter(k - 1)));
+        }
+        return 0;
+    }
     if (opcode != audioMasterBeginEdit && opcode != audioMasterEndEdit && opcode != audioMasterAutomate)
         return 0;
     // Editor-only tags travel through the effect as parameter numbers too: they name no control.
     const int32_t control = index + 1;
     if (index < 0 || !GetControl(control))
         return 0;
-    switch (opcode) {
-    case audioMasterBeginEdit:
-        touchControl(control);
-        break;
-    case audioMasterEndEdit:
-        releaseControl(control);
-        break;
-    case audioMasterAutomate:
-        setControlValue(control, controlFromNormalized(opt));
-        break;
-    default:
-        break;
-    }
+    sendEdit({opcode, control, opcode == audioMasterAutomate ? controlFromNormalized(opt) : 0});
     return 0;
+}
+
+bool CStovarkProcess::mayCallHost() const {
+    return hostThread.load() == std::this_thread::get_id() && !tallowmere::inHostCall();
+}
+
+void CStovarkProcess::sendEdit(PendingEdit edit) {
+    {
+        std::lock_guard lock(editsMutex);
+        pendingEdits.push_back(edit);
+    }
+    editsWaiting = true;
+    if (mayCallHost())
+        deliverPending();
+}
+
+void CStovarkProcess::deliverPending() {
+    if (editsWaiting.exchange(false)) {
+        std::vector<PendingEdit> edits;
+        {
+            std::lock_guard lock(editsMutex);
+            edits.swap(pendingEdits);
+        }
+        for (const PendingEdit& edit : edits) {
+            if (edit.opcode == audioMasterBeginEdit)
+                touchControl(edit.control);
+            else if (edit.opcode == audioMasterEndEdit)
+                releaseControl(edit.control);
+            else
+                setControlValue(edit.control, edit.value);
+        }
+    }
+    if (viewSizeWaiting.exchange(false))
+        sendViewSizeToken();
 }
 
 RTAS_Result CStovarkProcess::GetValueInfo(int32_t index, int32_t value, int32_t selector, int32_t* answer) {
@@ -420,6 +455,7 @@ RTAS_Result CStovarkProcess::GetChunk(RTAS_OSType id, SFicPlugInChunk* record, u
 }
 
 RTAS_Result CStovarkProcess::SetChunk(RTAS_OSType id, const SFicPlugInChunk* record, uint32_t recordBytes) {
+    tallowmere::HostCallScope hostCall;
     if (!core || id != kCoreChunkID)
         return kitChunkCall([&] { return CEffectProcess::SetChunk(id, record, recordBytes); });
     // The size field must count exactly the bytes handed over before anything is read.
@@ -448,6 +484,8 @@ void CStovarkProcess::makeCustomUI() {
 
 RTAS_Result CStovarkProcess::DoTokenIdle() {
     try {
+        if (mayCallHost())
+            deliverPending();
         if (customUI)
             customUI->idle();
         return kRTAS_NoErr;
@@ -498,6 +536,9 @@ CPlugInView* CStovarkProcess::CreatePlugInView() {
 }
 
 RTAS_Result CStovarkProcess::SetViewPort(void* port) {
+    // Opening may resize the view, closing ends a gesture the user still holds: the host hears
+    // of both at its next token idle.
+    tallowmere::HostCallScope hostCall;
     try {
         viewPort = port;
         CEffectProcess::SetViewPort(port);
@@ -531,6 +572,12 @@ void CStovarkProcess::resizeView() {
         view->SetBounds(viewRect);
     if (CPlugInView* own = GetOwnView())
         own->SetBounds(viewRect);
+    viewSizeWaiting = true;
+    if (mayCallHost())
+        deliverPending();
+}
+
+void CStovarkProcess::sendViewSizeToken() {
     RTAS_ViewSizeToken token{};
     token.hostReference = GetHostReference();
     token.selector = RTAS_FourCC("SETV");

@@ -11,11 +11,20 @@
 //
 // No exception leaves an operation the host calls. Threads: render and meters on the host's
 // audio thread; everything else from the host's dispatch (its user-interface thread for views).
+//
+// What goes to the host (control changes, gestures, the view-size token) goes on the host's main
+// thread, the one that attached the process, and never from inside a call of the host's (see
+// core/host_call_scope.h): made there outside the host's calls (a user's edit in the editor) it
+// goes at once, in order; otherwise it waits for the host's next token idle. The view's size is
+// sent once, whatever it changed to meanwhile.
 #include "adapters/rtas/itemplate_process.h"
 #include "core/chunk_handover.h"
 #include "platform/rtas/rtas_process.h"
 #include "platform/vst2/aeffect.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class ITemplateCustomUI;
@@ -30,7 +39,8 @@ public:
     ~CStovarkProcess() override;
 
     // The effect's host requests (opcodes of AudioMasterOpcode): edit gestures and automation
-    // become control changes; everything else answers 0.
+    // become control changes; many values changed by the effect at once (42) are taken into the
+    // controls without a change of the host's; everything else answers 0.
     static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt);
 
@@ -86,8 +96,21 @@ private:
     void resizeView() override;
     AEffEditor* getEditor() override;
 
+    // A request of the effect's (opcode 43, 0 or 44) for a control.
+    struct PendingEdit {
+        VstInt32 opcode;
+        int32_t control;
+        int32_t value;
+    };
+
     VstIntPtr answerHostRequest(VstInt32 opcode, VstInt32 index, float opt);
     void makeCustomUI();
+    // Whether the host may be called now: on its main thread, outside its calls.
+    bool mayCallHost() const;
+    void sendEdit(PendingEdit edit);
+    void sendViewSizeToken();
+    // On the host's main thread, outside its calls: what waits, in order.
+    void deliverPending();
 
     void* viewPort = nullptr;
     ITemplateCustomUI* customUI = nullptr;
@@ -104,6 +127,13 @@ private:
     std::vector<MeterSource> meterSources;
     // GetChunkSize measures the effect's chunk, GetChunk writes the state of its own time.
     tallowmere::ChunkHandover chunkHandover;
+
+    // The host's main thread and what waits for it.
+    std::atomic<std::thread::id> hostThread{};
+    std::mutex editsMutex;
+    std::vector<PendingEdit> pendingEdits; // guarded by editsMutex
+    std::atomic<bool> editsWaiting{false};
+    std::atomic<bool> viewSizeWaiting{false};
 };
 
 class CStovarkProcessRTAS : public CStovarkProcess, public CEffectProcessRTAS {

@@ -2,6 +2,7 @@
 
 #include "platform/aax/aax_module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -243,9 +244,10 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChun
     std::vector<AAX_CChunkDataParser::Entry> entries;
     if (!data || !AAX_CChunkDataParser::Parse(data, size, entries))
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    // The host's values: taken as they are, not sent back to it as the effect's own requests.
     for (const AAX_CChunkDataParser::Entry& e : entries) {
         if (mParameterManager.GetParameterByID(e.id.c_str()) && std::isfinite(e.value))
-            SetParameterNormalizedValue(e.id.c_str(), e.value);
+            UpdateParameterNormalizedValue(e.id.c_str(), std::clamp(e.value, 0.0, 1.0), AAX_eUpdateSource_Chunk);
     }
     return AAX_SUCCESS;
 }

@@ -59,7 +59,8 @@ public:
     // Writes fSize and the data; the rest of the header is the host's.
     AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record, uint32_t recordBytes) override;
     // Checks the whole record first: a short or malformed one changes nothing and answers
-    // AAX_ERROR_INCORRECT_CHUNK_SIZE. Values of unknown identifiers are skipped.
+    // AAX_ERROR_INCORRECT_CHUNK_SIZE. The values go through UpdateParameterNormalizedValue as the
+    // host's (source AAX_eUpdateSource_Chunk); those of unknown identifiers are skipped.
     AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) override;
     // Compares a controls chunk with the current values.
     AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* record, uint32_t recordBytes, bool* equal) override;

@@ -9,7 +9,13 @@
 // may be built separately with the same compiler. No exception crosses the boundary.
 //
 // Threads: describe, parameters, chunks and the GUI come on the host's main thread; the render
-// procedure on its real-time thread; the controller may be called from any thread of the module.
+// procedure on its real-time thread. The host holds a lock of its own around each of its calls
+// into the module: the module's requests to the controller and the view container (values,
+// gestures, latency, sizes) come on the host's main thread and never from inside one of those
+// calls, or the host waits for itself. They may come from the module's own callbacks there (its
+// editor's) or from TimerWakeup, the host's periodic call on that thread, where it holds nothing.
+// Questions (the sample rate, the stem formats, the transport during the render, the container's
+// kind and window) may be asked from inside the host's calls.
 #include "platform/aax/aax_types.h"
 
 class AAX_IEffectParameters;

@@ -259,9 +259,16 @@ RTAS_Result CEffectProcess::GetDelaySamplesLong(int32_t* samples) {
 }
 
 void CEffectProcessRTAS::resetClipIndicator() {
-    if (IProcessHost* h = host())
-        h->ClipIndicatorCleared(*this);
     clipIndicator.store(0, std::memory_order_relaxed);
+    clipClearingWaiting.store(true);
+}
+
+void CEffectProcessRTAS::TokenIdle() {
+    if (clipClearingWaiting.exchange(false)) {
+        if (IProcessHost* h = host())
+            h->ClipIndicatorCleared(*this);
+    }
+    CEffectProcess::TokenIdle();
 }
 
 // ---- CEffectProcessAS ----

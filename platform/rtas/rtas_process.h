@@ -113,7 +113,8 @@ public:
     // The plug-in's resource file made current (use-counted); the previous one.
     virtual int16_t BeginResourceAccess();
     virtual void EndResourceAccess(int16_t previous);
-    // The host's idle call: the kit's token handling, which ends in DoTokenIdle.
+    // The host's idle call, made on its main thread holding nothing: the kit's token handling,
+    // which ends in DoTokenIdle. Notifications the kit held back for the host go out here.
     virtual void TokenIdle() { DoTokenIdle(); }
     virtual RTAS_Result DoTokenIdle() { return kRTAS_NoErr; }
 
@@ -193,8 +194,10 @@ public:
     // One value and one clip byte per meter record, at most `count` of each.
     virtual void getMeters(int32_t* values, uint8_t* clips, int32_t count) {}
     virtual void setClipIndicator(uint8_t clipped) { clipIndicator.store(clipped, std::memory_order_relaxed); }
-    // The host's request to clear the indicator: the host is told and the state cleared.
+    // The host's request to clear the indicator: the state cleared; the host is told at its next
+    // token idle, not from inside its own request.
     virtual void resetClipIndicator();
+    void TokenIdle() override;
     virtual uint8_t GetClipIndicator() const { return clipIndicator.load(std::memory_order_relaxed); }
 
     virtual void SetBypass(bool on) { bypassed.store(on, std::memory_order_relaxed); }
@@ -207,6 +210,7 @@ public:
 protected:
     // Set from the host's dispatch, read by the render on the audio thread.
     std::atomic<uint8_t> clipIndicator{0};
+    std::atomic<bool> clipClearingWaiting{false};
     std::atomic<bool> bypassed{false};
     std::atomic<bool> sideChain{false};
 };

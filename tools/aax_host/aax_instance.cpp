@@ -1,10 +1,15 @@
 #include "tools/aax_host/aax_instance.h"
 
+#include "tools/host_calls/module_calls.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
 
 namespace tallowmere::aaxhost {
+
+using hostcalls::FromModule;
+using hostcalls::IntoModule;
 
 AAX_Result directCreate(void*, AAX_CCreateProc create, void** object) {
     if (!object || !create)
@@ -56,18 +61,24 @@ AAX_Result ViewContainer::GetModifiers(uint32_t* value) {
 }
 
 AAX_Result ViewContainer::SetViewSize(const AAX_Point& size) {
+    FromModule call("SetViewSize");
     sizes.push_back(size);
     return AAX_SUCCESS;
 }
 
 AAX_Result ViewContainer::HandleParameterMouseDown(AAX_CParamID id, uint32_t) {
+    FromModule call("HandleParameterMouseDown");
     mouseDowns.emplace_back(id ? id : "");
     return takesMouseDown ? AAX_SUCCESS : AAX_ERROR_UNIMPLEMENTED;
 }
 
-AAX_Result ViewContainer::HandleParameterMouseDrag(AAX_CParamID, uint32_t) { return AAX_ERROR_UNIMPLEMENTED; }
+AAX_Result ViewContainer::HandleParameterMouseDrag(AAX_CParamID, uint32_t) {
+    FromModule call("HandleParameterMouseDrag");
+    return AAX_ERROR_UNIMPLEMENTED;
+}
 
 AAX_Result ViewContainer::HandleParameterMouseUp(AAX_CParamID id, uint32_t) {
+    FromModule call("HandleParameterMouseUp");
     mouseUps.emplace_back(id ? id : "");
     return takesMouseUp ? AAX_SUCCESS : AAX_ERROR_UNIMPLEMENTED;
 }
@@ -94,12 +105,22 @@ std::unique_ptr<HostInstance> HostInstance::create(const EffectDescription& effe
     if (const auto gui = effect.procedures.find(kAAX_ProcPtrID_Create_EffectGUI); gui != effect.procedures.end())
         self.guiProcedure = gui->second;
     void* object = nullptr;
-    if (factory(nullptr, proc->second, &object) != AAX_SUCCESS || !object) {
+    AAX_Result made = AAX_ERROR_NULL_OBJECT;
+    {
+        IntoModule call("the effect-parameters create procedure");
+        made = factory(nullptr, proc->second, &object);
+    }
+    if (made != AAX_SUCCESS || !object) {
         error = "the effect-parameters object could not be made";
         return nullptr;
     }
     self.effectParameters = static_cast<AAX_IEffectParameters*>(object);
-    if (const AAX_Result r = self.effectParameters->Initialize(&self); r != AAX_SUCCESS) {
+    AAX_Result initialized = AAX_ERROR_NOT_INITIALIZED;
+    {
+        IntoModule call("Initialize");
+        initialized = self.effectParameters->Initialize(&self);
+    }
+    if (const AAX_Result r = initialized; r != AAX_SUCCESS) {
         error = "Initialize answered " + std::to_string(r);
         return nullptr;
     }
@@ -145,17 +166,20 @@ std::unique_ptr<HostInstance> HostInstance::create(const EffectDescription& effe
             break;
         case FieldKind::midiNode:
             break; // set per block
-        case FieldKind::privateData:
+        case FieldKind::privateData: {
             self.privateBlocks[i].assign(static_cast<std::size_t>(std::max(f.bytes, 0)), 0xCD);
             slot = self.privateBlocks[i].data();
+            IntoModule call("ResetFieldData");
             self.effectParameters->ResetFieldData(f.index, slot, static_cast<uint32_t>(self.privateBlocks[i].size()));
             break;
+        }
         }
     }
     return instance;
 }
 
 HostInstance::~HostInstance() {
+    IntoModule call("the effect's release");
     if (effectGui) {
         effectGui->SetViewContainer(nullptr);
         effectGui->Uninitialize();
@@ -168,40 +192,47 @@ HostInstance::~HostInstance() {
 }
 
 int32_t HostInstance::parameterCount() const {
+    IntoModule call("GetNumberOfParameters");
     int32_t count = 0;
     effectParameters->GetNumberOfParameters(&count);
     return count;
 }
 
 std::string HostInstance::idOf(int32_t index) const {
+    IntoModule call("GetParameterIDFromIndex");
     char id[64] = "";
     effectParameters->GetParameterIDFromIndex(index, id, sizeof id);
     return id;
 }
 
 double HostInstance::value(const std::string& id) const {
+    IntoModule call("GetParameterNormalizedValue");
     double v = -1.0;
     effectParameters->GetParameterNormalizedValue(id.c_str(), &v);
     return v;
 }
 
 std::string HostInstance::text(const std::string& id, double v, int32_t maxLength) const {
+    IntoModule call("GetParameterStringFromValue");
     char buffer[256] = "";
     effectParameters->GetParameterStringFromValue(id.c_str(), v, buffer, sizeof buffer, maxLength);
     return buffer;
 }
 
 std::string HostInstance::name(const std::string& id) const {
+    IntoModule call("GetParameterName");
     char buffer[256] = "";
     effectParameters->GetParameterName(id.c_str(), buffer, sizeof buffer);
     return buffer;
 }
 
 AAX_Result HostInstance::set(const std::string& id, double v) {
+    IntoModule call("UpdateParameterNormalizedValue");
     return effectParameters->UpdateParameterNormalizedValue(id.c_str(), v, AAX_eUpdateSource_Automation);
 }
 
 std::vector<unsigned char> HostInstance::saveChunk(AAX_CTypeID id) {
+    IntoModule call("GetChunkSize and GetChunk");
     uint32_t size = 0;
     if (effectParameters->GetChunkSize(id, &size) != AAX_SUCCESS)
         return {};
@@ -214,6 +245,7 @@ std::vector<unsigned char> HostInstance::saveChunk(AAX_CTypeID id) {
 }
 
 AAX_Result HostInstance::restoreChunk(AAX_CTypeID id, const std::vector<unsigned char>& record) {
+    IntoModule call("SetChunk");
     return effectParameters->SetChunk(id, reinterpret_cast<const AAX_SPlugInChunk*>(record.data()),
                                       static_cast<uint32_t>(record.size()));
 }
@@ -231,7 +263,11 @@ void HostInstance::render(float* const* inputs, float* const* outputs, float* ke
     if (const FieldDescription* node = componentDescription->field(FieldKind::midiNode))
         context[static_cast<std::size_t>(node->index)] = transport ? static_cast<AAX_IMIDINode*>(transport) : nullptr;
     void* instances[1] = {context.data()};
-    componentDescription->process(instances, instances + 1);
+    {
+        // The render runs on the host's audio thread, which holds no lock of the host's.
+        IntoModule call("the render procedure", false);
+        componentDescription->process(instances, instances + 1);
+    }
     clock += frames;
 }
 
@@ -270,6 +306,7 @@ std::vector<std::vector<float>> HostInstance::renderAudioSuite(const std::vector
 AAX_Result HostInstance::createGui() {
     if (effectGui)
         return AAX_SUCCESS;
+    IntoModule call("the GUI create procedure and Initialize");
     void* object = nullptr;
     if (!guiProcedure || factory(nullptr, guiProcedure, &object) != AAX_SUCCESS || !object)
         return AAX_ERROR_NULL_OBJECT;
@@ -281,7 +318,11 @@ AAX_Result HostInstance::showGui(int32_t type, void* window) {
     if (!effectGui)
         return AAX_ERROR_NULL_OBJECT;
     auto next = std::make_unique<ViewContainer>(type, window);
-    const AAX_Result result = effectGui->SetViewContainer(next.get());
+    AAX_Result result = AAX_SUCCESS;
+    {
+        IntoModule call("SetViewContainer");
+        result = effectGui->SetViewContainer(next.get());
+    }
     viewContainer = std::move(next); // after the GUI let go of the old one
     return result;
 }
@@ -289,9 +330,34 @@ AAX_Result HostInstance::showGui(int32_t type, void* window) {
 AAX_Result HostInstance::hideGui() {
     if (!effectGui)
         return AAX_ERROR_NULL_OBJECT;
-    const AAX_Result result = effectGui->SetViewContainer(nullptr);
+    AAX_Result result = AAX_SUCCESS;
+    {
+        IntoModule call("SetViewContainer");
+        result = effectGui->SetViewContainer(nullptr);
+    }
     viewContainer.reset();
     return result;
+}
+
+AAX_Result HostInstance::drawGui(AAX_Rect area) {
+    if (!effectGui)
+        return AAX_ERROR_NULL_OBJECT;
+    IntoModule call("Draw");
+    return effectGui->Draw(&area);
+}
+
+AAX_Result HostInstance::highlightGui(const std::string& id, bool highlighted, int32_t colour) {
+    if (!effectGui)
+        return AAX_ERROR_NULL_OBJECT;
+    IntoModule call("SetControlHighlightInfo");
+    return effectGui->SetControlHighlightInfo(id.c_str(), highlighted, colour);
+}
+
+void HostInstance::idle() {
+    // No lock and no call marked: this is where the effect may call the host.
+    effectParameters->TimerWakeup();
+    if (effectGui)
+        effectGui->TimerWakeup();
 }
 
 // ---- AAX_IController ----
@@ -312,6 +378,11 @@ AAX_Result HostInstance::GetOutputStemFormat(AAX_EStemFormat* format) const {
 }
 
 AAX_Result HostInstance::SetSignalLatency(int32_t samples) {
+    FromModule call("SetSignalLatency");
+    {
+        std::lock_guard lock(requestMutex);
+        latencies.push_back(samples);
+    }
     reportedLatency = samples;
     return AAX_SUCCESS;
 }
@@ -327,33 +398,38 @@ AAX_Result HostInstance::GetEffectParameters(AAX_IEffectParameters** given) {
     *given = effectParameters;
     if (!effectParameters)
         return AAX_ERROR_NULL_OBJECT;
+    IntoModule call("AddRef");
     effectParameters->AddRef();
     return AAX_SUCCESS;
 }
 
 AAX_Result HostInstance::PostSetValueRequest(AAX_CParamID id, double normalised) {
+    FromModule request("PostSetValueRequest");
     {
         std::lock_guard lock(requestMutex);
         received.push_back({Request::setValue, id ? id : "", normalised});
     }
+    IntoModule call("UpdateParameterNormalizedValue");
     return effectParameters->UpdateParameterNormalizedValue(id, normalised, AAX_eUpdateSource_Unspecified);
 }
 
 AAX_Result HostInstance::PostTouchRequest(AAX_CParamID id) {
+    FromModule call("PostTouchRequest");
     std::lock_guard lock(requestMutex);
     received.push_back({Request::touch, id ? id : "", 0.0});
     return AAX_SUCCESS;
 }
 
 AAX_Result HostInstance::PostReleaseRequest(AAX_CParamID id) {
+    FromModule call("PostReleaseRequest");
     std::lock_guard lock(requestMutex);
     received.push_back({Request::release, id ? id : "", 0.0});
     return AAX_SUCCESS;
 }
 
-bool HostInstance::waitForLatency(int32_t samples, std::chrono::milliseconds timeout) const {
+bool HostInstance::waitForLatency(int32_t samples, std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
-    while (reportedLatency.load() != samples) {
+    for (idle(); reportedLatency.load() != samples; idle()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -366,9 +442,15 @@ std::vector<HostInstance::Request> HostInstance::requests() const {
     return received;
 }
 
+std::vector<int32_t> HostInstance::latencyReports() const {
+    std::lock_guard lock(requestMutex);
+    return latencies;
+}
+
 void HostInstance::clearRequests() {
     std::lock_guard lock(requestMutex);
     received.clear();
+    latencies.clear();
 }
 
 } // namespace tallowmere::aaxhost

@@ -4,6 +4,11 @@
 // container of the host's. The host applies every automation request at once (it answers
 // PostSetValueRequest with UpdateParameterNormalizedValue) and records the requests, edit
 // gestures and latency reports it received.
+//
+// The host holds its lock around every call it makes into the module (tools/host_calls): the
+// module's requests, latency reports and view sizes must not come from inside one of them. They
+// come from the module's own callbacks (its editor's) or from the host's idle, TimerWakeup of the
+// effect and its GUI, which the host calls holding nothing.
 #include "tools/aax_host/aax_description.h"
 
 #include <atomic>
@@ -113,6 +118,11 @@ public:
     AAX_Result showGui(int32_t type, void* window);
     AAX_Result hideGui();
     ViewContainer* container() const { return viewContainer.get(); }
+    AAX_Result drawGui(AAX_Rect area);
+    AAX_Result highlightGui(const std::string& id, bool highlighted, int32_t colour);
+
+    // The host's idle on its main thread: TimerWakeup of the effect, then of its GUI.
+    void idle();
 
     // ---- AAX_IController ----
     AAX_Result GetSampleRate(float* rate) const override;
@@ -126,8 +136,8 @@ public:
     AAX_Result PostReleaseRequest(AAX_CParamID id) override;
 
     int32_t latency() const { return reportedLatency.load(); }
-    // Waits (up to `timeout`) until the effect has reported that latency; true when it has.
-    bool waitForLatency(int32_t samples, std::chrono::milliseconds timeout) const;
+    // Idles (up to `timeout`) until the effect has reported that latency; true when it has.
+    bool waitForLatency(int32_t samples, std::chrono::milliseconds timeout);
 
     struct Request {
         enum Kind { setValue, touch, release } kind;
@@ -135,6 +145,9 @@ public:
         double value;
     };
     std::vector<Request> requests() const;
+    // Every latency the effect reported, in order.
+    std::vector<int32_t> latencyReports() const;
+    // Forgets the requests and latency reports received so far.
     void clearRequests();
 
 private:
@@ -160,7 +173,8 @@ private:
 
     std::atomic<int32_t> reportedLatency{-1};
     mutable std::mutex requestMutex;
-    std::vector<Request> received; // guarded by requestMutex
+    std::vector<Request> received;  // guarded by requestMutex
+    std::vector<int32_t> latencies; // guarded by requestMutex
 };
 
 } // namespace tallowmere::aaxhost

@@ -1,13 +1,19 @@
 #include "tools/rtas_host/rtas_instance.h"
 
+#include "tools/host_calls/module_calls.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace tallowmere::rtashost {
 
+using hostcalls::FromModule;
+using hostcalls::IntoModule;
+
 std::unique_ptr<HostProcess> HostProcess::create(CEffectType& type, int32_t rate, std::string& error) {
     std::unique_ptr<HostProcess> host(new HostProcess);
+    IntoModule call("the type's creator and Attach");
     host->effectProcess = type.CreateProcess();
     if (!host->effectProcess) {
         error = "the type made no process";
@@ -25,32 +31,44 @@ std::unique_ptr<HostProcess> HostProcess::create(CEffectType& type, int32_t rate
 }
 
 HostProcess::~HostProcess() {
+    IntoModule call("Destroy");
     if (effectProcess)
         effectProcess->Destroy();
 }
 
 CPluginControl& HostProcess::control(int32_t index) const {
-    CPluginControl* c = effectProcess->GetControl(index);
+    CPluginControl* c = nullptr;
+    {
+        IntoModule call("GetControl");
+        c = effectProcess->GetControl(index);
+    }
     if (!c)
         throw std::out_of_range("no control " + std::to_string(index));
     return *c;
 }
 
 int32_t HostProcess::value(int32_t index) const {
+    IntoModule call("GetControlValue");
     int32_t v = 0;
     effectProcess->GetControlValue(index, &v);
     return v;
 }
 
-RTAS_Result HostProcess::set(int32_t index, int32_t v) { return effectProcess->HostSetControlValue(index, v); }
+RTAS_Result HostProcess::set(int32_t index, int32_t v) {
+    IntoModule call("HostSetControlValue");
+    return effectProcess->HostSetControlValue(index, v);
+}
 
 std::string HostProcess::text(int32_t index, int32_t v, int32_t maxLength) const {
     std::vector<char> buffer(static_cast<std::size_t>(maxLength) + 1, '\x7F');
-    control(index).GetValueString(buffer.data(), maxLength, v);
+    CPluginControl& c = control(index);
+    IntoModule call("GetValueString");
+    c.GetValueString(buffer.data(), maxLength, v);
     return std::string(buffer.data());
 }
 
 std::vector<unsigned char> HostProcess::saveChunk(RTAS_OSType id) {
+    IntoModule call("GetChunkSize and GetChunk");
     uint32_t size = 0;
     if (effectProcess->GetChunkSize(id, &size) != kRTAS_NoErr || size < kRTAS_ChunkHeaderSize)
         return {};
@@ -65,6 +83,7 @@ RTAS_Result HostProcess::restoreChunk(RTAS_OSType id, const std::vector<unsigned
     // sanitizers.
     std::unique_ptr<unsigned char[]> copy(new unsigned char[std::max<std::size_t>(record.size(), 1)]);
     std::memcpy(copy.get(), record.data(), record.size());
+    IntoModule call("SetChunk");
     return effectProcess->SetChunk(id, reinterpret_cast<const SFicPlugInChunk*>(copy.get()),
                                    static_cast<uint32_t>(record.size()));
 }
@@ -77,8 +96,11 @@ void HostProcess::render(const std::vector<std::vector<float>>& inputs, std::vec
     const int32_t n = channels();
     const std::size_t length = inputs.at(0).size();
     outputs.assign(static_cast<std::size_t>(n), std::vector<float>(length));
-    rt->SetSideChainConnected(key != nullptr);
-    meters.assign(static_cast<std::size_t>(effectProcess->GetNumMeters()), 0);
+    {
+        IntoModule call("SetSideChainConnected and GetNumMeters");
+        rt->SetSideChainConnected(key != nullptr);
+        meters.assign(static_cast<std::size_t>(effectProcess->GetNumMeters()), 0);
+    }
     clips.assign(meters.size(), 0);
     std::vector<float> in(length);
     for (std::size_t done = 0; done < length; done += static_cast<std::size_t>(block)) {
@@ -91,12 +113,15 @@ void HostProcess::render(const std::vector<std::vector<float>>& inputs, std::vec
         }
         if (key)
             ins[n] = const_cast<float*>(key->data()) + done;
+        // The render and the meters come on the host's audio thread, which holds no lock of the host's.
+        IntoModule call("RenderAudio and getMeters", false);
         rt->RenderAudio(ins, outs, frames);
         rt->getMeters(meters.data(), clips.data(), static_cast<int32_t>(meters.size()));
     }
 }
 
 int32_t HostProcess::latency() const {
+    IntoModule call("GetDelaySamplesLong");
     int32_t samples = -1;
     effectProcess->GetDelaySamplesLong(&samples);
     return samples;
@@ -116,7 +141,12 @@ std::vector<std::vector<float>> HostProcess::renderAudioSuite(const std::vector<
         std::copy(input.at(static_cast<std::size_t>(c)).begin(), input.at(static_cast<std::size_t>(c)).end(),
                   padded[static_cast<std::size_t>(c)].begin());
     std::vector<std::vector<float>> rendered(static_cast<std::size_t>(n), std::vector<float>(length + delay));
-    as->onTypeNotification(1);
+    {
+        IntoModule call("the AudioSuite type's notification");
+        as->onTypeNotification(1);
+    }
+    // The passes run on a thread of the host's that holds no lock of its.
+    IntoModule call("ProcessAudio", false);
     for (std::size_t done = 0; done < length + delay;) {
         const auto frames =
             static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(block), length + delay - done));
@@ -141,12 +171,54 @@ std::vector<std::vector<float>> HostProcess::renderAudioSuite(const std::vector<
     return output;
 }
 
+void HostProcess::clearClipIndicator() {
+    CEffectProcessRTAS* rt = realTime();
+    if (!rt)
+        throw std::logic_error("not a real-time process");
+    IntoModule call("resetClipIndicator");
+    rt->resetClipIndicator();
+}
+
+RTAS_Rect HostProcess::viewRect() {
+    IntoModule call("GetViewRect");
+    RTAS_Rect rect;
+    effectProcess->GetViewRect(&rect);
+    return rect;
+}
+
+CPlugInView* HostProcess::plugInView() {
+    IntoModule call("GetPlugInView");
+    return effectProcess->GetPlugInView();
+}
+
+RTAS_Result HostProcess::setViewPort(void* given) {
+    IntoModule call("SetViewPort");
+    return effectProcess->SetViewPort(given);
+}
+
+void HostProcess::idle() {
+    // No lock and no call marked: this is where the process may call the host.
+    effectProcess->TokenIdle();
+}
+
 void HostProcess::ControlValueChanged(CEffectProcess&, int32_t index, int32_t v) {
+    FromModule call("ControlValueChanged");
     requests.push_back({Request::change, index, v});
 }
 
-void HostProcess::ControlTouched(CEffectProcess&, int32_t index) { requests.push_back({Request::touch, index, 0}); }
+void HostProcess::ControlTouched(CEffectProcess&, int32_t index) {
+    FromModule call("ControlTouched");
+    requests.push_back({Request::touch, index, 0});
+}
 
-void HostProcess::ControlReleased(CEffectProcess&, int32_t index) { requests.push_back({Request::release, index, 0}); }
+void HostProcess::ControlReleased(CEffectProcess&, int32_t index) {
+    FromModule call("ControlReleased");
+    requests.push_back({Request::release, index, 0});
+}
+
+void HostProcess::ClipIndicatorCleared(CEffectProcess&) {
+    FromModule call("ClipIndicatorCleared");
+    ++clipClearings;
+}
 
 } // namespace tallowmere::rtashost

@@ -4,6 +4,11 @@
 // as whole records, real-time blocks rendered with meters, AudioSuite passes rendered and lined
 // up with their input, and its view opened in a port of the host's. The host records the control
 // changes, gestures and clip-indicator clearings the process sent it.
+//
+// The host holds its lock around every call it makes into the process (tools/host_calls): the
+// process's control changes, gestures, notifications and view-size tokens must not come from
+// inside one of them. They come from the process's own callbacks (its editor's) or from the
+// host's idle, its token idle call, which the host makes holding nothing.
 #include "platform/rtas/rtas_group.h"
 #include "platform/rtas/rtas_process.h"
 #include "tools/rtas_host/rtas_module.h"
@@ -55,14 +60,25 @@ public:
     // with the input.
     std::vector<std::vector<float>> renderAudioSuite(const std::vector<std::vector<float>>& input, int32_t block);
 
+    // ---- Clip indicator ----
+    // The host's request to clear it.
+    void clearClipIndicator();
+
     // ---- View ----
     HostPort port;
+    RTAS_Rect viewRect();
+    CPlugInView* plugInView();
+    // The port (null: the view closes).
+    RTAS_Result setViewPort(void* given);
+
+    // The host's idle on its main thread: the process's token idle.
+    void idle();
 
     // ---- IProcessHost ----
     void ControlValueChanged(CEffectProcess& p, int32_t index, int32_t value) override;
     void ControlTouched(CEffectProcess& p, int32_t index) override;
     void ControlReleased(CEffectProcess& p, int32_t index) override;
-    void ClipIndicatorCleared(CEffectProcess& p) override { ++clipClearings; }
+    void ClipIndicatorCleared(CEffectProcess& p) override;
 
     struct Request {
         enum Kind { change, touch, release } kind;

@@ -1,5 +1,6 @@
 #include "tools/rtas_host/rtas_module.h"
 
+#include "tools/host_calls/module_calls.h"
 #include "tools/module_loading/shared_library.h"
 
 #include <cstring>
@@ -17,6 +18,7 @@ namespace {
 std::mutex logMutex;
 
 int32_t dispatchToken(void* token) {
+    hostcalls::FromModule call("dispatchToken");
     if (!token)
         return -1;
     std::lock_guard lock(logMutex);
@@ -66,7 +68,11 @@ std::unique_ptr<RtasModule> RtasModule::load(const std::string& path, std::strin
         !takeExport(m.handle, "_PI_GetRoutineDescriptor", m.routines, error) ||
         !takeExport(m.handle, "NewPlugIn", m.newPlugIn, error))
         return nullptr; // the destructor unloads it
-    const RTAS_Result opened = m.open(&hostLibrary());
+    RTAS_Result opened = kRTAS_ErrGeneric;
+    {
+        hostcalls::IntoModule call("WinPlugInOpen and the routine descriptor");
+        opened = m.open(&hostLibrary());
+    }
     if (opened != kRTAS_NoErr) {
         error = path + ": opening the module answered " + std::to_string(opened);
         return nullptr;
@@ -85,8 +91,10 @@ void* RtasModule::exported(const char* name) const { return handle ? librarySymb
 RtasModule::~RtasModule() {
     if (!handle)
         return;
-    if (opened)
+    if (opened) {
+        hostcalls::IntoModule call("WinPlugInClose");
         close();
+    }
     closeLibrary(handle);
 }
 

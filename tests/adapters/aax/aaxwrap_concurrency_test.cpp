@@ -1,6 +1,6 @@
-// The AAX adapter while the host renders: parameter updates, master bypass, chunks and the
-// effect's idle tick (edits and latency reports) on other threads than the render. Run under
-// ThreadSanitizer.
+// The AAX adapter while the host renders: parameter updates, master bypass, chunks, the effect's
+// idle tick and the host's idle (where edits and latency reports reach it) on other threads than
+// the render. Run under ThreadSanitizer.
 #include "core/param_enum.h"
 #include "tests/adapters/aax/support/aax_rig.h"
 
@@ -49,6 +49,7 @@ TEST(AaxWrapConcurrency, RenderingWhileTheHostChangesParametersAndState) {
         h.set(lookahead, (round % 3) / 4.0);
         h.set("MasterBypass", round % 2);
         coreOf(h).idleTick();
+        h.idle();
         if (round % 8 == 0)
             h.restoreChunk(AAXWrap_Parameters::kCoreChunkID, state);
         if (round % 8 == 4)

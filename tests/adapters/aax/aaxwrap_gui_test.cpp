@@ -105,8 +105,7 @@ TEST_F(AaxGui, OpensTheEditorIntoAWindowContainerOnly) {
     ASSERT_NE(gui().getFrame(), nullptr);
     EXPECT_EQ(gui().getFrame(), editor->getFrame());
     EXPECT_EQ(editor->getHostFrameCallback(), &gui());
-    AAX_Rect area{10.7f, 20.2f, 100.9f, 50.5f};
-    EXPECT_EQ(instance->gui()->Draw(&area), AAX_SUCCESS);
+    EXPECT_EQ(instance->drawGui(AAX_Rect{10.7f, 20.2f, 100.9f, 50.5f}), AAX_SUCCESS);
     EXPECT_EQ(instance->gui()->TimerWakeup(), AAX_SUCCESS);
 
     // Hidden, the editor closes and forgets the host; shown again it opens again.
@@ -157,8 +156,8 @@ TEST_F(AaxGui, TheViewFollowsTheEditorsSize) {
 
 TEST_F(AaxGui, HighlightsReachTheEditorByParameterIndex) {
     show();
-    EXPECT_EQ(instance->gui()->SetControlHighlightInfo(instance->idOf(kLPFFreq).c_str(), true, 2), AAX_SUCCESS);
-    EXPECT_EQ(instance->gui()->SetControlHighlightInfo("MasterBypass", false, 0), AAX_SUCCESS);
+    EXPECT_EQ(instance->highlightGui(instance->idOf(kLPFFreq), true, 2), AAX_SUCCESS);
+    EXPECT_EQ(instance->highlightGui("MasterBypass", false, 0), AAX_SUCCESS);
     ASSERT_EQ(editor->highlights.size(), 2u);
     EXPECT_EQ(editor->highlights[0].tag, kLPFFreq);
     EXPECT_EQ(editor->highlights[0].on, 1);

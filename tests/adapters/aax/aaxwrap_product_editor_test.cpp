@@ -36,7 +36,7 @@ protected:
         const int32_t index = editor->findNextControl(kGUIMode, -1);
         ASSERT_GE(index, 0);
         editor->valueChanged(editor->getControl(index));
-        ASSERT_EQ(instance->gui()->TimerWakeup(), AAX_SUCCESS);
+        instance->idle();
     }
 
     kittest::HeadlessScope windows;

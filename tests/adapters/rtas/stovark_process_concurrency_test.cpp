@@ -52,7 +52,7 @@ TEST(RtasConcurrency, RendersWhileTheHostChangesControlsStateAndBypass) {
             EXPECT_EQ(h->restoreChunk(RTAS_FourCC("ZRTq"), saved), kRTAS_NoErr);
             EXPECT_FALSE(h->saveChunk(RTAS_FourCC("ZRTq")).empty());
         }
-        rt.resetClipIndicator();
+        h->clearClipIndicator();
     }
     done = true;
     audio.join();

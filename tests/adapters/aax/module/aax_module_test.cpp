@@ -498,6 +498,8 @@ TEST(AaxModule, TheTransportReachesTheEffectWithoutChangingTheSound) {
 TEST(AaxModule, EveryDelayOnReportsItsLatencyAndAudioSuiteLinesUp) {
     auto instance = makeInstance(kStereo);
     HostInstance& h = *instance;
+    // The latency of the settings it starts with, reported at the host's first idle.
+    h.idle();
     EXPECT_EQ(h.latency(), 0);
     h.set(h.idOf(kBypass), 1.0);
     h.set(h.idOf(kOversample), 1.0);
@@ -536,9 +538,8 @@ TEST(AaxModule, TheProductEditorOpensInTheHostsViewAgainAndAgain) {
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(h.showGui(AAX_eViewContainer_Type_HWND, &window), AAX_SUCCESS);
         EXPECT_EQ(h.gui()->TimerWakeup(), AAX_SUCCESS);
-        AAX_Rect all{0, 0, size.horz, size.vert};
-        EXPECT_EQ(h.gui()->Draw(&all), AAX_SUCCESS);
-        EXPECT_EQ(h.gui()->SetControlHighlightInfo(h.idOf(kDynThresh).c_str(), true, 1), AAX_SUCCESS);
+        EXPECT_EQ(h.drawGui(AAX_Rect{0, 0, size.horz, size.vert}), AAX_SUCCESS);
+        EXPECT_EQ(h.highlightGui(h.idOf(kDynThresh), true, 1), AAX_SUCCESS);
         AAX_Point shown;
         EXPECT_EQ(h.gui()->GetViewSize(&shown), AAX_SUCCESS);
         EXPECT_EQ(shown.horz, 789.0f);

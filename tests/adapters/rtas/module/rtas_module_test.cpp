@@ -592,9 +592,12 @@ TEST(RtasModule, ClippingLightsTheIndicatorUntilTheHostClearsIt) {
             EXPECT_EQ(h->meters[n + c], INT32_MAX);
         }
         EXPECT_EQ(h->realTime()->GetClipIndicator(), 1);
-        h->realTime()->resetClipIndicator();
-        EXPECT_EQ(h->clipClearings, 1);
+        h->clearClipIndicator();
         EXPECT_EQ(h->realTime()->GetClipIndicator(), 0);
+        // The host hears of it at its next idle, not from inside its own request.
+        EXPECT_EQ(h->clipClearings, 0);
+        h->idle();
+        EXPECT_EQ(h->clipClearings, 1);
         h->realTime()->getMeters(h->meters.data(), h->clips.data(), static_cast<int32_t>(h->meters.size()));
         for (std::size_t c = 0; c < n; ++c) {
             EXPECT_EQ(h->clips[c], 0);
@@ -605,16 +608,15 @@ TEST(RtasModule, ClippingLightsTheIndicatorUntilTheHostClearsIt) {
 
 TEST(RtasModule, TheViewRectangleIsTheEditorsAndTheViewTreeHoldsTheEditorsView) {
     auto h = makeProcess("RTST");
-    RTAS_Rect rect;
-    ASSERT_EQ(h->process().GetViewRect(&rect), kRTAS_NoErr);
+    const RTAS_Rect rect = h->viewRect();
     // The product editor starts in its compact view.
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 789);
     EXPECT_EQ(rect.bottom, 368);
-    auto* root = static_cast<CNoResourceView*>(h->process().GetPlugInView());
+    auto* root = static_cast<CNoResourceView*>(h->plugInView());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(h->process().GetPlugInView(), root);
+    EXPECT_EQ(h->plugInView(), root);
     EXPECT_EQ(root->GetBounds().right, 789);
     EXPECT_EQ(root->GetBounds().bottom, 368);
     ASSERT_EQ(root->GetSubViewCount(), 1);

@@ -1,7 +1,8 @@
 // The effect's editor in the RTAS host's window, in process: the counted window class, the child
-// window opened and closed through the view port, the editor's size changes reaching the host,
-// hit-testing of the editor's controls, and the owner-draw requests and host clicks that the
-// editor's frame windows hand to the host's top-level window.
+// window opened and closed through the view port, the editor's size changes reaching the host
+// (never from inside the host's own call), hit-testing of the editor's controls, and the
+// owner-draw requests and host clicks that the editor's frame windows hand to the host's
+// top-level window.
 #include "adapters/rtas/frame_window_forwarding.h"
 #include "adapters/rtas/template_custom_ui.h"
 #include "core/param_enum.h"
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,10 +41,9 @@ protected:
     // The same in any window of the host's.
     static CTemplateCustomUI& openView(HostProcess& h, void* portWindow) {
         h.port.nativeWindow = portWindow;
-        RTAS_Rect rect;
-        EXPECT_EQ(h.process().GetViewRect(&rect), kRTAS_NoErr);
-        EXPECT_NE(h.process().GetPlugInView(), nullptr);
-        EXPECT_EQ(h.process().SetViewPort(&h.port), kRTAS_NoErr);
+        h.viewRect();
+        EXPECT_NE(h.plugInView(), nullptr);
+        EXPECT_EQ(h.setViewPort(&h.port), kRTAS_NoErr);
         return customUIOf(h);
     }
     static CTemplateCustomUI& customUIOf(HostProcess& h) {
@@ -64,8 +66,8 @@ TEST_F(RtasView, TheWindowClassStaysWhileAnyCustomUIOfTheModuleExists) {
     EXPECT_EQ(CTemplateCustomUI::classUsers(), 1);
     EXPECT_TRUE(rtas_window::isClassRegistered(CTemplateCustomUI::kWindowClass, module()));
     // The remaining one still opens windows of the class.
-    ASSERT_EQ(second->process().SetViewPort(nullptr), kRTAS_NoErr);
-    ASSERT_EQ(second->process().SetViewPort(&second->port), kRTAS_NoErr);
+    ASSERT_EQ(second->setViewPort(nullptr), kRTAS_NoErr);
+    ASSERT_EQ(second->setViewPort(&second->port), kRTAS_NoErr);
     EXPECT_TRUE(rtas_window::isWindow(customUIOf(*second).getWindow()));
     second.reset();
     EXPECT_EQ(CTemplateCustomUI::classUsers(), 0);
@@ -79,28 +81,28 @@ TEST_F(RtasView, OpeningAgainReplacesTheChildWindowAndANullPortClosesIt) {
     void* firstWindow = ui.getWindow();
     ASSERT_TRUE(rtas_window::isWindow(firstWindow));
     EXPECT_EQ(ui.getParentWindow(), window.handle());
-    auto* root = static_cast<CNoResourceView*>(h->process().GetPlugInView());
+    auto* root = static_cast<CNoResourceView*>(h->plugInView());
     EXPECT_EQ(root->GetSubView(0)->GetState(), 1);
     // The editor is open in the child window and runs its idle through the host's token idle.
     AEffEditor* editor = rtastest::coreOf(*h).getEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isOpen());
-    h->process().TokenIdle();
+    h->idle();
     RTAS_Rect all{0, 0, 368, 789};
     root->Draw(all);
 
-    ASSERT_EQ(h->process().SetViewPort(&h->port), kRTAS_NoErr);
+    ASSERT_EQ(h->setViewPort(&h->port), kRTAS_NoErr);
     EXPECT_FALSE(rtas_window::isWindow(firstWindow));
     EXPECT_TRUE(rtas_window::isWindow(ui.getWindow()));
     void* secondWindow = ui.getWindow();
-    ASSERT_EQ(h->process().SetViewPort(nullptr), kRTAS_NoErr);
+    ASSERT_EQ(h->setViewPort(nullptr), kRTAS_NoErr);
     EXPECT_FALSE(rtas_window::isWindow(secondWindow));
     EXPECT_EQ(ui.getWindow(), nullptr);
     EXPECT_FALSE(editor->isOpen());
     EXPECT_EQ(root->GetSubView(0)->GetState(), 0);
     // A port without a native window opens nothing.
     h->port.nativeWindow = nullptr;
-    ASSERT_EQ(h->process().SetViewPort(&h->port), kRTAS_NoErr);
+    ASSERT_EQ(h->setViewPort(&h->port), kRTAS_NoErr);
     EXPECT_EQ(ui.getWindow(), nullptr);
     EXPECT_FALSE(ui.open(nullptr, 0));
 }
@@ -122,11 +124,9 @@ TEST_F(RtasView, TheEditorsSizeChangesReachTheHostOnceEach) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.mode);
         editor.setModUiState(kGUIMode, s.mode);
-        h->process().TokenIdle();
+        h->idle();
         EXPECT_EQ(tokens.size(), s.tokens);
-        RTAS_Rect rect;
-        h->process().GetViewRect(&rect);
-        EXPECT_EQ(rect.bottom, s.height);
+        EXPECT_EQ(h->viewRect().bottom, s.height);
         auto* root = h->process().GetOwnView();
         EXPECT_EQ(root->GetBounds().bottom, s.height);
     }
@@ -140,6 +140,72 @@ TEST_F(RtasView, TheEditorsSizeChangesReachTheHostOnceEach) {
     EXPECT_EQ(token.zero1, 0);
     EXPECT_EQ(token.zero2, 0);
     EXPECT_EQ(token.kind, 38);
+}
+
+TEST_F(RtasView, WhatOpeningOrClosingTheViewQueuesArrivesAtTheNextIdleOnce) {
+    // The test host holds its lock around SetViewPort and its callbacks take it: a gesture's end
+    // or a size token sent from inside the call fails the test with a message naming both.
+    using Request = HostProcess::Request;
+    struct Case {
+        const char* what;
+        std::function<void(HostProcess&, HostWindow&)> prepare;
+        std::function<void(HostProcess&)> hostCall;
+        std::vector<Request> requests;
+        std::size_t tokens;
+        int16_t heightAfter;
+    };
+    const Case cases[] = {
+        {"the host closes the view while the user holds a knob",
+         [](HostProcess& h, HostWindow& window) {
+             openView(h, window);
+             // The editor's press on the knob: the host hears it at once, from the editor.
+             dynamic_cast<PlugEd&>(*rtastest::coreOf(h).getEditor()).beginEdit(kDynThresh);
+             ASSERT_EQ(h.requests.size(), 1u);
+             EXPECT_EQ(h.requests[0].kind, Request::touch);
+         },
+         [](HostProcess& h) { ASSERT_EQ(h.setViewPort(nullptr), kRTAS_NoErr); },
+         {{Request::release, kDynThresh + 1, 0}},
+         0,
+         PlugEd::kCompactHeight},
+        {"the host opens the view after restoring a state in the full view",
+         [](HostProcess& h, HostWindow& window) {
+             auto other = rtastest::makeProcess("RTST");
+             dynamic_cast<PlugEd&>(*rtastest::coreOf(*other).getEditor()).setModUiState(kGUIMode, 1);
+             const std::vector<unsigned char> state = other->saveChunk(RTAS_FourCC("ZRTq"));
+             // The host knew the compact view, then restored the state while the view was closed.
+             h.port.nativeWindow = window.handle();
+             EXPECT_EQ(h.viewRect().bottom, PlugEd::kCompactHeight);
+             EXPECT_NE(h.plugInView(), nullptr);
+             ASSERT_EQ(h.restoreChunk(RTAS_FourCC("ZRTq"), state), kRTAS_NoErr);
+         },
+         [](HostProcess& h) { ASSERT_EQ(h.setViewPort(&h.port), kRTAS_NoErr); },
+         {},
+         1,
+         PlugEd::kFullHeight},
+    };
+    auto& tokens = tallowmere::rtashost::hostLibraryLog().tokens;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostWindow window;
+        auto process = rtastest::makeProcess("RTST");
+        HostProcess& h = *process;
+        c.prepare(h, window);
+        h.requests.clear();
+        tokens.clear();
+
+        c.hostCall(h);
+        EXPECT_TRUE(h.requests.empty());
+        EXPECT_TRUE(tokens.empty());
+        for (int i = 0; i < 3; ++i)
+            h.idle();
+        EXPECT_EQ(h.requests.size(), c.requests.size());
+        for (std::size_t i = 0; i < std::min(h.requests.size(), c.requests.size()); ++i) {
+            EXPECT_EQ(h.requests[i].kind, c.requests[i].kind);
+            EXPECT_EQ(h.requests[i].index, c.requests[i].index);
+        }
+        EXPECT_EQ(tokens.size(), c.tokens);
+        EXPECT_EQ(h.viewRect().bottom, c.heightAfter);
+    }
 }
 
 TEST_F(RtasView, ClicksOnParameterControlsNameTheirControlAndHighlightsReachThem) {
