@@ -4,10 +4,12 @@
 #include "adapters/aax/aaxwrap_create.h"
 #include "adapters/aax/aaxwrap_display_delegate.h"
 #include "core/plug.h"
+#include "platform/aax/aax_chunk_parser.h"
 
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -249,6 +251,12 @@ AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record
 }
 
 AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) {
+    if (id == kAAX_ControlsChunkID) {
+        const AAX_Result result = AAX_CEffectParameters::SetChunk(id, record, recordBytes);
+        if (result == AAX_SUCCESS)
+            restoreEarlierMasterBypass(record, recordBytes);
+        return result;
+    }
     if (id != kCoreChunkID)
         return AAX_CEffectParameters::SetChunk(id, record, recordBytes);
     std::size_t size = 0;
@@ -260,4 +268,21 @@ AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* 
     mirrorCoreValues();
     core->updateLatency();
     return AAX_SUCCESS;
+}
+
+void AAXWrap_Parameters::restoreEarlierMasterBypass(const AAX_SPlugInChunk* record, uint32_t recordBytes) {
+    std::size_t size = 0;
+    const unsigned char* data = AAX_ChunkData(record, recordBytes, &size);
+    std::vector<AAX_CChunkDataParser::Entry> entries;
+    if (!AAX_CChunkDataParser::Parse(data, size, entries))
+        return;
+    const AAX_CChunkDataParser::Entry* earlier = nullptr;
+    for (const AAX_CChunkDataParser::Entry& e : entries) {
+        if (e.id == kMasterBypassID)
+            return; // the layer restored it already
+        if (e.id == kEarlierMasterBypassID)
+            earlier = &e;
+    }
+    if (earlier && std::isfinite(earlier->value))
+        SetParameterNormalizedValue(kMasterBypassID, earlier->value);
 }

@@ -6,7 +6,9 @@
 // to the render through the instance's private data.
 //
 // Parameter identifiers: four bytes of i + 0x20646420 for a stepped parameter i, i + 0x206C6420
-// for a continuous one, least significant byte first, then a zero byte.
+// for a continuous one, least significant byte first, then a zero byte. The master bypass is
+// "MasterBypassID"; a controls chunk from an earlier build, where it was "MasterBypass", restores
+// it all the same.
 //
 // Threads: the host's main thread for everything the host calls, except that the effect's host
 // requests also arrive from its idle tick (edits, latency) and the render (transport, audio
@@ -25,7 +27,9 @@ class Plug;
 
 class AAXWrap_Parameters : public AAX_CEffectParameters {
 public:
-    static constexpr const char* kMasterBypassID = "MasterBypass";
+    static constexpr const char* kMasterBypassID = "MasterBypassID";
+    // The master bypass's identifier in controls chunks that earlier builds saved.
+    static constexpr const char* kEarlierMasterBypassID = "MasterBypass";
     static constexpr AAX_CTypeID kCoreChunkID = AAX_FourCC("ZRTq");
 
     // The create procedure (procedure 0 of the description): a new object, or null.
@@ -67,6 +71,8 @@ private:
     VstIntPtr answerHostRequest(VstInt32 opcode, VstInt32 index, float opt);
     // The mirrored values again from the effect (after its state was replaced).
     void mirrorCoreValues();
+    // The master bypass of a controls chunk that names it only by its earlier identifier.
+    void restoreEarlierMasterBypass(const AAX_SPlugInChunk* record, uint32_t recordBytes);
     // The effect's latency to the host.
     void reportLatency();
 

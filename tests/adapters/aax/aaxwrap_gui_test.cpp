@@ -158,7 +158,7 @@ TEST_F(AaxGui, TheViewFollowsTheEditorsSize) {
 TEST_F(AaxGui, HighlightsReachTheEditorByParameterIndex) {
     show();
     EXPECT_EQ(instance->gui()->SetControlHighlightInfo(instance->idOf(kLPFFreq).c_str(), true, 2), AAX_SUCCESS);
-    EXPECT_EQ(instance->gui()->SetControlHighlightInfo("MasterBypass", false, 0), AAX_SUCCESS);
+    EXPECT_EQ(instance->gui()->SetControlHighlightInfo("MasterBypassID", false, 0), AAX_SUCCESS);
     ASSERT_EQ(editor->highlights.size(), 2u);
     EXPECT_EQ(editor->highlights[0].tag, kLPFFreq);
     EXPECT_EQ(editor->highlights[0].on, 1);
