@@ -45,12 +45,7 @@ bool ParamTable::setNormalised(std::int32_t index, float normalised) {
         return false;
     const float n = normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
     current[index].normalised.store(n, std::memory_order_relaxed);
-    // A value this close to the default stands for the default, which reaches the engine exactly
-    // (0 dB of gain multiplies by exactly 1): stored documents keep six decimals of a normalised
-    // value and hosts hand it on in single precision, so a default comes back a little off.
-    const ParamInfo& r = records[index];
-    const bool isDefault = std::fabs(n - r.normalised) <= kDefaultTolerance;
-    current[index].real.store(isDefault ? r.value : normalisedToReal(index, n), std::memory_order_relaxed);
+    current[index].real.store(normalisedToReal(index, n), std::memory_order_relaxed);
     return true;
 }
 
@@ -58,6 +53,13 @@ float ParamTable::normalisedToReal(std::int32_t index, float normalised) const {
     if (!contains(index))
         return 0.0f;
     const ParamInfo& r = records[index];
+    // A value this close to the default's stands for the default, which must come back exactly:
+    // to the engine (0 dB of gain multiplies by exactly 1) and to the display (1000 Hz, not
+    // 1000.00006 Hz shown as 1.0 kHz). The single-precision mappings bring some defaults back a
+    // little off, stored documents keep six decimals of a normalised value, and hosts hand it on
+    // in single precision.
+    if (std::fabs(normalised - r.normalised) <= kDefaultTolerance)
+        return r.value;
     return mapFromNormalised(normalised, r.min, r.max, r.type);
 }
 

@@ -29,11 +29,12 @@ public:
     float getNormalised(std::int32_t index) const;
     float getReal(std::int32_t index) const;
     float getDefaultNormalised(std::int32_t index) const;
-    // Stores a normalised value, clamped to 0..1, and its real value (the default real value
-    // exactly for a value within 6e-7 of the default). A non-finite value or an
-    // index outside the table changes nothing and answers false.
+    // Stores a normalised value, clamped to 0..1, and its real value (normalisedToReal). A
+    // non-finite value or an index outside the table changes nothing and answers false.
     bool setNormalised(std::int32_t index, float normalised);
 
+    // The record's mapping, except that a value within 6e-7 of the default's normalised value
+    // gives the default real value exactly.
     float normalisedToReal(std::int32_t index, float normalised) const;
     float realToNormalised(std::int32_t index, float real) const;
     std::int32_t getNumSteps(std::int32_t index) const;

@@ -1,7 +1,6 @@
 // The product's own layout element names: one row per name, each building its view from the
 // element's rectangle, tag and attributes. Names compare without regard to letter case; a name
-// that is not here answers null and the loader skips the element. Rows whose class is still to
-// come build a stand-in of the element's size and tag (editor/placeholder_view.h).
+// that is not here answers null and the loader skips the element.
 #include "editor/plug_ed.h"
 
 #include "core/global_settings.h"
@@ -23,7 +22,6 @@
 #include "editor/pages/n_page_label.h"
 #include "editor/pages/n_page_select.h"
 #include "editor/pages/n_param_box.h"
-#include "editor/placeholder_view.h"
 #include "editor/windows/mod_save_window.h"
 #include "editor/windows/setup_window.h"
 #include "editor_framework/bitmap_cache.h"
@@ -41,7 +39,6 @@ namespace {
 struct ViewArgs {
     PlugEd& editor;
     Plug& plug;
-    const char* name;
     CRect rect;
     CControlListener* listener;
     int32_t tag;
@@ -60,9 +57,6 @@ struct ViewArgs {
         const char* value = text(attribute);
         return value ? paramIdForName(value) : -1;
     }
-    CView* placeholder() const { return new PlaceholderView(rect, listener, tag, name); }
-    CView* placeholder(int32_t ownTag) const { return new PlaceholderView(rect, listener, ownTag, name); }
-    CView* placeholderContainer(int32_t ownTag) const { return new PlaceholderContainer(rect, frame, ownTag, name); }
 };
 
 using Build = CView* (*)(const ViewArgs&);
@@ -206,8 +200,7 @@ CView* PlugEd::createCustomView(const char* name, const CRect& rect, CControlLis
         return nullptr;
     for (const Row& row : kRows)
         if (sameName(row.name, name))
-            return row.build(
-                ViewArgs{*this, *plug, row.name, rect, listener, tag, frame, offset, handleOffset, attributes});
+            return row.build(ViewArgs{*this, *plug, rect, listener, tag, frame, offset, handleOffset, attributes});
     return nullptr;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target (tests/<folder>/fuzz_*.cpp) with clang under AddressSanitizer and
+# Builds every libFuzzer target (tests/**/fuzz_*.cpp) with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then runs them all in parallel for FUZZ_SECONDS (default 60) each.
-# Seeds come from tests/*/fuzz_corpus/<target>/ and a dictionary from
-# tests/*/fuzz_corpus/<target>.dict when present. Exits non-zero when any target finds a crash, a
-# leak or a hang; prints one line per target otherwise.
+# Seeds come from every fuzz_corpus/<target>/ folder under tests/ (at any depth, beside the
+# target's source) and a dictionary from fuzz_corpus/<target>.dict there. Exits non-zero when any
+# target finds a crash, a leak or a hang; prints one line per target otherwise, with the coverage
+# it reached.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -38,14 +39,17 @@ for target in "${targets[@]}"; do
     name=$(basename "$target")
     corpus="$build/corpus/$name"   # new findings land here; the seed folders are only read
     mkdir -p "$corpus" "$build/artifacts"
+    # Seed folders sit beside the target's source, which may be nested (tests/editor/mods/).
     seeds=()
-    for dir in tests/*/fuzz_corpus/"$name"; do
-        [ -d "$dir" ] && seeds+=("$dir")
-    done
+    while IFS= read -r -d '' dir; do
+        seeds+=("$dir")
+    done < <(find tests -type d -path "*/fuzz_corpus/$name" -print0 | sort -z)
     options=()
-    for dict in tests/*/fuzz_corpus/"$name".dict; do
-        [ -f "$dict" ] && options+=("-dict=$dict")
-    done
+    while IFS= read -r -d '' dict; do
+        options+=("-dict=$dict")
+    done < <(find tests -type f -path "*/fuzz_corpus/$name.dict" -print0 | sort -z)
+    # A target without seeds starts from nothing and reaches a fraction of its coverage.
+    [ ${#seeds[@]} -gt 0 ] || echo "fuzz: $name has no seeds (no tests/**/fuzz_corpus/$name/)"
     "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$name-" "${options[@]}" "$corpus" "${seeds[@]}" \
         >"$build/logs/$name.log" 2>&1 &
@@ -72,7 +76,8 @@ for i in "${!pids[@]}"; do
     log="$build/logs/$name.log"
     if wait "${pids[$i]}"; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-        echo "$name: ok, ${runs:-?} runs in ${seconds} s"
+        coverage=$(sed -n 's/.*DONE .*cov: \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+        echo "$name: ok, ${runs:-?} runs in ${seconds} s, coverage ${coverage:-?}"
     else
         failed=1
         echo "$name: FAILED (log: $log; reproducer in $build/artifacts/)"

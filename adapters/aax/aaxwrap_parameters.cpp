@@ -6,10 +6,13 @@
 #include "core/host_call_scope.h"
 #include "core/host_change_scope.h"
 #include "core/plug.h"
+#include "platform/aax/aax_chunk_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -303,6 +306,12 @@ AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* record
 
 AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* record, uint32_t recordBytes) {
     tallowmere::HostCallScope hostCall;
+    if (id == kAAX_ControlsChunkID) {
+        const AAX_Result result = AAX_CEffectParameters::SetChunk(id, record, recordBytes);
+        if (result == AAX_SUCCESS)
+            restoreEarlierMasterBypass(record, recordBytes);
+        return result;
+    }
     if (id != kCoreChunkID)
         return AAX_CEffectParameters::SetChunk(id, record, recordBytes);
     std::size_t size = 0;
@@ -314,4 +323,22 @@ AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* 
     mirrorCoreValues();
     core->updateLatency();
     return AAX_SUCCESS;
+}
+
+void AAXWrap_Parameters::restoreEarlierMasterBypass(const AAX_SPlugInChunk* record, uint32_t recordBytes) {
+    std::size_t size = 0;
+    const unsigned char* data = AAX_ChunkData(record, recordBytes, &size);
+    std::vector<AAX_CChunkDataParser::Entry> entries;
+    if (!AAX_CChunkDataParser::Parse(data, size, entries))
+        return;
+    const AAX_CChunkDataParser::Entry* earlier = nullptr;
+    for (const AAX_CChunkDataParser::Entry& e : entries) {
+        if (e.id == kMasterBypassID)
+            return; // the layer restored it already
+        if (e.id == kEarlierMasterBypassID)
+            earlier = &e;
+    }
+    // The host's stored value: taken as it is, not sent back to it as the effect's own request.
+    if (earlier && std::isfinite(earlier->value))
+        UpdateParameterNormalizedValue(kMasterBypassID, std::clamp(earlier->value, 0.0, 1.0), AAX_eUpdateSource_Chunk);
 }

@@ -6,7 +6,9 @@
 // to the render through the instance's private data.
 //
 // Parameter identifiers: four bytes of i + 0x20646420 for a stepped parameter i, i + 0x206C6420
-// for a continuous one, least significant byte first, then a zero byte.
+// for a continuous one, least significant byte first, then a zero byte. The master bypass is
+// "MasterBypassID"; a controls chunk from an earlier build, where it was "MasterBypass", restores
+// it all the same.
 //
 // Host requests answered: edits (43, 0, 44) become the host's touch, value and release requests;
 // a latency change (13) its signal latency; many values changed by the effect at once (42, a
@@ -39,7 +41,9 @@ class Plug;
 
 class AAXWrap_Parameters : public AAX_CEffectParameters {
 public:
-    static constexpr const char* kMasterBypassID = "MasterBypass";
+    static constexpr const char* kMasterBypassID = "MasterBypassID";
+    // The master bypass's identifier in controls chunks that earlier builds saved.
+    static constexpr const char* kEarlierMasterBypassID = "MasterBypass";
     static constexpr AAX_CTypeID kCoreChunkID = AAX_FourCC("ZRTq");
 
     // The create procedure (procedure 0 of the description): a new object, or null.
@@ -90,6 +94,8 @@ private:
     VstIntPtr answerHostRequest(VstInt32 opcode, VstInt32 index, float opt);
     // The mirrored values again from the effect (after its state was replaced).
     void mirrorCoreValues();
+    // The master bypass of a controls chunk that names it only by its earlier identifier.
+    void restoreEarlierMasterBypass(const AAX_SPlugInChunk* record, uint32_t recordBytes);
     // Whether a request may go to the host now: on its main thread, outside its calls.
     bool mayCallHost() const;
     // Queues the effect's latency for the host; sends it now when that is allowed.

@@ -46,6 +46,39 @@ std::string printed(const char* format, double value) {
     return text;
 }
 
+// The display rules worked on a real value itself rather than on a normalised one: what a
+// parameter at that real value must read. Ratios as with their inversion switch off.
+std::string textOfReal(std::int32_t index, double real) {
+    const ParamInfo& p = staticParamTable()[index];
+    const std::string label = p.label;
+    char text[64];
+    if (index == kDynRatio || index == kDynExpansion) {
+        if (std::fabs(real - 1.0) <= 0.001)
+            return "Inf :1";
+        std::snprintf(text, sizeof text, real >= 0.9 && real <= 1.1 ? "%0.1f :1" : "%0.2f :1", 1.0 / (1.0 - real));
+    } else if (index == kCompband || (index >= kStereoC1C1 && index <= kStereoC2C2)) {
+        if (real == 0.0)
+            return "-Inf dB";
+        std::snprintf(text, sizeof text, "%.2f dB", 20.0 * std::log10(real / 100.0));
+    } else if (p.type == kMapInteger || p.type == kMapSteps6 || p.type == kMapSteps12) {
+        std::snprintf(text, sizeof text, "%d %s", static_cast<int>(real), p.label);
+    } else if (p.type == kMapOnOff) {
+        return real < 0.5 ? "Off" : "On";
+    } else if (label == "Hz") {
+        if (real <= 1000.0)
+            std::snprintf(text, sizeof text, "%.0f Hz", real);
+        else
+            std::snprintf(text, sizeof text, "%.1f kHz", real / 1000.0);
+    } else if (label == "dB") {
+        std::snprintf(text, sizeof text, "%.2f dB", real);
+    } else if (label == "%") {
+        std::snprintf(text, sizeof text, "%.0f %%", real);
+    } else {
+        std::snprintf(text, sizeof text, std::fabs(real) < 1000.0 ? "%.2f %s" : "%.0f %s", real, p.label);
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(ParamDisplay, TableTextsByTypeAndUnit) {
@@ -76,11 +109,44 @@ TEST(ParamDisplay, TableTextsByTypeAndUnit) {
     for (const Case& c : cases)
         EXPECT_EQ(tableText(table, c.index, c.normalised), c.expected) << c.index;
 
-    // Up to exactly 1000 Hz in Hz; above it in kHz.
-    const ParamInfo linearHz[] = {{"F", "Hz", 1000, 0, 2000, kMapLinear, 0}};
+    // Up to exactly 1000 Hz in Hz; above it in kHz. (The default lies away from the boundary:
+    // values next to a default read as the default.)
+    const ParamInfo linearHz[] = {{"F", "Hz", 0, 0, 2000, kMapLinear, 0}};
     ParamTable hz(linearHz, 1);
     EXPECT_EQ(tableText(hz, 0, 0.5f), "1000 Hz");
     EXPECT_EQ(tableText(hz, 0, std::nextafter(0.5f, 1.0f)), "1.0 kHz");
+}
+
+// A parameter at its default reads as its default: the default's normalised value, as the table
+// holds it and as a stored document gives it back (six decimals), shows the text of the real
+// default, also where the single-precision mapping alone misses it (1000 Hz as 1000.00006).
+TEST(ParamDisplay, EveryDefaultReadsAsTheDefaultItself) {
+    ParamTable table(staticParamTable(), kNumParams);
+    for (std::int32_t i = 0; i < kNumParams; ++i) {
+        const ParamInfo& p = staticParamTable()[i];
+        const std::string expected = textOfReal(i, p.value);
+        const float stored = static_cast<float>(std::round(static_cast<double>(p.normalised) * 1e6) / 1e6);
+        for (const float normalised : {table.getDefaultNormalised(i), table.realToNormalised(i, p.value), stored}) {
+            EXPECT_EQ(plugText(table, i, normalised), expected) << p.name << " at " << normalised;
+            EXPECT_EQ(table.normalisedToReal(i, normalised), p.value) << p.name << " at " << normalised;
+        }
+    }
+    // The texts of defaults that lie on a unit's boundary or do not come back exactly.
+    const struct {
+        std::int32_t index;
+        const char* text;
+    } pinned[] = {
+        {kSCEQFreq, "1000 Hz"},         {kTDVCASmooth, "20.0 kHz"},
+        {kLPFFreq, "24.0 kHz"},         {kHPFFreq, "20 Hz"},
+        {kTDAttack, "50.00 ms"},        {kTDRelease, "150.00 ms"},
+        {kTDARLong, "500.00 ms"},       {kCLRelease, "250.00 ms"},
+        {kCLCeil, "-0.10 dB"},          {kDynThresh, "0.00 dB"},
+        {kDynRatio, "1.00 :1"},         {kCompband, "0.00 dB"},
+        {kStereoC1C1, "-6.02 dB"},      {kSCEQQ, "0.80 "},
+        {kLPFSlope, "12 6/12/18/24dB"}, {kPreEQ, "On"},
+    };
+    for (const auto& c : pinned)
+        EXPECT_EQ(plugText(table, c.index, table.getDefaultNormalised(c.index)), c.text) << c.index;
 }
 
 TEST(ParamDisplay, RatiosFollowTheirInversionSwitch) {

@@ -148,6 +148,8 @@ TEST(ParamMapping, EveryDefaultMapsToItsNormalisedValueAndBack) {
         EXPECT_EQ(productTable().getDefaultNormalised(i), p.normalised) << p.name;
         const float back = mapFromNormalised(p.normalised, p.min, p.max, p.type);
         EXPECT_NEAR(back, p.value, 1e-5f * std::max(1.0f, std::fabs(p.value))) << p.name;
+        // The table's own mapping gives the default exactly (1000 Hz, not 1000.00006).
+        EXPECT_EQ(productTable().normalisedToReal(i, p.normalised), p.value) << p.name;
     }
 }
 

@@ -47,7 +47,7 @@ TEST(AaxWrapConcurrency, RenderingWhileTheHostChangesParametersAndState) {
     for (int round = 0; round < 40; ++round) {
         h.set(threshold, (round % 10) / 10.0);
         h.set(lookahead, (round % 3) / 4.0);
-        h.set("MasterBypass", round % 2);
+        h.set("MasterBypassID", round % 2);
         coreOf(h).idleTick();
         h.idle();
         if (round % 8 == 0)

@@ -157,7 +157,7 @@ TEST_F(AaxGui, TheViewFollowsTheEditorsSize) {
 TEST_F(AaxGui, HighlightsReachTheEditorByParameterIndex) {
     show();
     EXPECT_EQ(instance->highlightGui(instance->idOf(kLPFFreq), true, 2), AAX_SUCCESS);
-    EXPECT_EQ(instance->highlightGui("MasterBypass", false, 0), AAX_SUCCESS);
+    EXPECT_EQ(instance->highlightGui("MasterBypassID", false, 0), AAX_SUCCESS);
     ASSERT_EQ(editor->highlights.size(), 2u);
     EXPECT_EQ(editor->highlights[0].tag, kLPFFreq);
     EXPECT_EQ(editor->highlights[0].on, 1);

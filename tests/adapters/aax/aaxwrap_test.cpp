@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace aaxtest;
@@ -94,11 +97,11 @@ TEST(AaxParameters, EditsOfTheEffectReachTheHostByIdentifierAndTagsDoNot) {
 TEST(AaxParameters, MasterBypassSwitchesTheEffectsBypass) {
     auto instance = makeInstance(kStereo);
     HostInstance& h = *instance;
-    ASSERT_EQ(h.set("MasterBypass", 1.0), AAX_SUCCESS);
+    ASSERT_EQ(h.set("MasterBypassID", 1.0), AAX_SUCCESS);
     EXPECT_TRUE(adapterOf(h).isMasterBypassed());
     EXPECT_EQ(coreOf(h).getParameter(kBypass), 1.0f);
     EXPECT_EQ(h.value(h.idOf(kBypass)), 1.0);
-    ASSERT_EQ(h.set("MasterBypass", 0.0), AAX_SUCCESS);
+    ASSERT_EQ(h.set("MasterBypassID", 0.0), AAX_SUCCESS);
     EXPECT_FALSE(adapterOf(h).isMasterBypassed());
     EXPECT_EQ(coreOf(h).getParameter(kBypass), 0.0f);
     EXPECT_EQ(h.value(h.idOf(kBypass)), 0.0);
@@ -186,6 +189,78 @@ TEST(AaxParameters, TheChunkWrittenIsTheStateOfTheGetCallInExactlyTheMeasuredByt
     ASSERT_EQ(fresh->restoreChunk(AAXWrap_Parameters::kCoreChunkID, record), AAX_SUCCESS);
     EXPECT_NEAR(fresh->value(fresh->idOf(kDynThresh)), 0.9, 1e-6);
     EXPECT_NEAR(fresh->value(fresh->idOf(kLPFFreq)), 0.125, 1e-6);
+}
+
+// A controls chunk record as the layer writes it: the 56-byte header with the data size, then
+// version 1, the count, and per entry the identifier's length, its bytes and the value as a
+// double, all little-endian.
+std::vector<unsigned char> controlsRecord(const std::vector<std::pair<std::string, double>>& entries) {
+    std::vector<unsigned char> data;
+    auto put = [&data](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            data.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    put(1, 4);
+    put(entries.size(), 4);
+    for (const auto& [id, value] : entries) {
+        put(id.size(), 4);
+        data.insert(data.end(), id.begin(), id.end());
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits, 8);
+    }
+    std::vector<unsigned char> record(kAAX_ChunkHeaderSize + data.size(), 0);
+    const auto size = static_cast<int32_t>(data.size());
+    std::memcpy(record.data(), &size, sizeof size);
+    std::memcpy(record.data() + kAAX_ChunkHeaderSize, data.data(), data.size());
+    return record;
+}
+
+// Controls chunks saved by earlier builds name the master bypass "MasterBypass"; they restore it
+// as well as chunks that name it by its present identifier, which wins where both appear.
+TEST(AaxParameters, ControlsChunksRestoreTheMasterBypassUnderItsEarlierIdentifierToo) {
+    struct Case {
+        const char* what;
+        bool bypassedBefore;
+        std::vector<std::pair<std::string, double>> entries;
+        bool bypassedAfter;
+    };
+    const double threshold = 0.25;
+    const std::string thresholdID = makeInstance(kStereo)->idOf(kDynThresh);
+    const Case cases[] = {
+        {"earlier identifier on", false, {{thresholdID, threshold}, {"MasterBypass", 1.0}}, true},
+        {"earlier identifier off", true, {{thresholdID, threshold}, {"MasterBypass", 0.0}}, false},
+        {"present identifier on", false, {{thresholdID, threshold}, {"MasterBypassID", 1.0}}, true},
+        {"both, the present one wins", false, {{"MasterBypassID", 1.0}, {"MasterBypass", 0.0}}, true},
+        {"earlier identifier, not a number", true, {{"MasterBypass", std::nan("")}}, true},
+        {"neither", true, {{thresholdID, threshold}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto instance = makeInstance(kStereo);
+        HostInstance& h = *instance;
+        ASSERT_EQ(h.set("MasterBypassID", c.bypassedBefore ? 1.0 : 0.0), AAX_SUCCESS);
+        EXPECT_EQ(h.restoreChunk(kAAX_ControlsChunkID, controlsRecord(c.entries)), AAX_SUCCESS);
+        EXPECT_EQ(adapterOf(h).isMasterBypassed(), c.bypassedAfter);
+        EXPECT_EQ(h.value("MasterBypassID"), c.bypassedAfter ? 1.0 : 0.0);
+        EXPECT_EQ(coreOf(h).getParameter(kBypass), c.bypassedAfter ? 1.0f : 0.0f);
+        if (c.entries.front().first == thresholdID) {
+            EXPECT_EQ(coreOf(h).getParameter(kDynThresh), static_cast<float>(threshold));
+        }
+    }
+
+    // A damaged chunk that names the earlier identifier is refused and changes nothing.
+    auto instance = makeInstance(kStereo);
+    HostInstance& h = *instance;
+    std::vector<unsigned char> cut = controlsRecord({{thresholdID, threshold}, {"MasterBypass", 1.0}});
+    cut.pop_back();
+    const int32_t size = static_cast<int32_t>(cut.size() - kAAX_ChunkHeaderSize);
+    std::memcpy(cut.data(), &size, sizeof size);
+    const float thresholdBefore = coreOf(h).getParameter(kDynThresh);
+    EXPECT_EQ(h.restoreChunk(kAAX_ControlsChunkID, cut), AAX_ERROR_INCORRECT_CHUNK_SIZE);
+    EXPECT_FALSE(adapterOf(h).isMasterBypassed());
+    EXPECT_EQ(coreOf(h).getParameter(kBypass), 0.0f);
+    EXPECT_EQ(coreOf(h).getParameter(kDynThresh), thresholdBefore);
 }
 
 TEST(AaxParameters, PrivateDataHoldsTheAdapterAndNothingElse) {

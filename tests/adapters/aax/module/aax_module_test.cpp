@@ -250,13 +250,13 @@ TEST(AaxModule, NinetySevenParametersWithTheirIdentifiersThenTheMasterBypass) {
         EXPECT_EQ(bytesOf(h.idOf(kBypass)), "20646420");
         EXPECT_EQ(bytesOf(h.idOf(kSCEQLPFGain)), "41646C20");
         EXPECT_EQ(static_cast<unsigned char>(h.idOf(96)[0]), 0x80);
-        EXPECT_EQ(h.idOf(97), "MasterBypass");
-        EXPECT_EQ(h.name("MasterBypass"), "Master Bypass");
-        EXPECT_EQ(h.text("MasterBypass", 0.0), "bypass");
-        EXPECT_EQ(h.text("MasterBypass", 1.0), "on");
+        EXPECT_EQ(h.idOf(97), "MasterBypassID");
+        EXPECT_EQ(h.name("MasterBypassID"), "Master Bypass");
+        EXPECT_EQ(h.text("MasterBypassID", 0.0), "bypass");
+        EXPECT_EQ(h.text("MasterBypassID", 1.0), "on");
         char bypassID[32] = "";
         EXPECT_EQ(h.parameters().GetMasterBypassParameter(bypassID, sizeof bypassID), AAX_SUCCESS);
-        EXPECT_STREQ(bypassID, "MasterBypass");
+        EXPECT_STREQ(bypassID, "MasterBypassID");
     }
 }
 
@@ -323,7 +323,7 @@ TEST(AaxModule, ChunksNameThemselvesAndRestoreIntoAFreshInstance) {
 
     h.set(h.idOf(kDynThresh), normalised(kDynThresh, -30.0f));
     h.set(h.idOf(kLPFFreq), 0.4);
-    h.set("MasterBypass", 1.0);
+    h.set("MasterBypassID", 1.0);
     const std::vector<unsigned char> core = h.saveChunk(kCoreChunk);
     const std::vector<unsigned char> controls = h.saveChunk(kControlsChunk);
     ASSERT_GT(core.size(), kAAX_ChunkHeaderSize);
@@ -345,7 +345,7 @@ TEST(AaxModule, ChunksNameThemselvesAndRestoreIntoAFreshInstance) {
         // effect's Bypass follows it either way.
         EXPECT_EQ(fresh->value(fresh->idOf(kBypass)), 1.0);
         if (chunk == kControlsChunk) {
-            EXPECT_EQ(fresh->value("MasterBypass"), 1.0);
+            EXPECT_EQ(fresh->value("MasterBypassID"), 1.0);
         }
     }
 }
