@@ -13,6 +13,7 @@ std::atomic<ViolationReporter> reporter{nullptr};
 
 // The innermost call into a module this thread is inside, and how many are open.
 thread_local const char* currentCall = nullptr;
+thread_local bool currentReadsOnly = false;
 thread_local int callDepth = 0;
 
 void report(const std::string& message) {
@@ -73,26 +74,32 @@ HostLock& hostLock() {
 
 void setViolationReporter(ViolationReporter given) { reporter.store(given); }
 
-IntoModule::IntoModule(const char* call, bool locked) : outer(currentCall), holdsLock(locked && hostLock().take(call)) {
+IntoModule::IntoModule(const char* call, bool locked, bool readsOnly)
+    : outer(currentCall),
+      outerReadsOnly(currentReadsOnly),
+      holdsLock(locked && hostLock().take(call)) {
     currentCall = call;
+    currentReadsOnly = readsOnly;
     ++callDepth;
 }
 
 IntoModule::~IntoModule() {
     --callDepth;
     currentCall = outer;
+    currentReadsOnly = outerReadsOnly;
     if (holdsLock)
         hostLock().release();
 }
 
 FromModule::FromModule(const char* call) : holdsLock(false) {
-    if (callDepth > 0) {
+    if (callBackWouldReenter()) {
         // The lock is this thread's own (or, for the render, a lock the host never takes there):
         // waiting for it would never end.
         report(std::string("the module called the host's ") + call + " from inside the host's call " + currentCall +
                " into it: a host holding its lock around that call waits for itself and freezes");
         return;
     }
+    // Inside a lone reading call the thread may hold the lock already: the take nests.
     holdsLock = hostLock().take(call);
 }
 
@@ -102,5 +109,7 @@ FromModule::~FromModule() {
 }
 
 bool insideModuleCall() { return callDepth > 0; }
+
+bool callBackWouldReenter() { return callDepth > 1 || (callDepth == 1 && !currentReadsOnly); }
 
 } // namespace tallowmere::hostcalls

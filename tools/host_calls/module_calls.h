@@ -15,6 +15,8 @@
 // The host's idle (the periodic call it makes on its main thread, where a module delivers what it
 // had to hold back) is not an IntoModule: the host holds nothing there. Questions the host answers
 // from its own records (the sample rate, the transport, a window's handle) take no FromModule.
+// A call that only reads may be where a module that has no idle of the host's delivers what it
+// held back, before it does its own work: a FromModule inside the outermost such call is allowed.
 //
 // Reports go to the reporter installed (a test suite makes each one a failure of the running
 // test); without one they are written to the standard error stream.
@@ -34,13 +36,14 @@ public:
     // `call` names the module's operation in reports (a string that outlives the scope). With
     // `locked` the host holds its lock for the call; the render, which runs on the host's audio
     // thread, takes none.
-    explicit IntoModule(const char* call, bool locked = true);
+    explicit IntoModule(const char* call, bool locked = true, bool readsOnly = false);
     ~IntoModule();
     IntoModule(const IntoModule&) = delete;
     IntoModule& operator=(const IntoModule&) = delete;
 
 private:
     const char* outer;
+    bool outerReadsOnly;
     bool holdsLock;
 };
 
@@ -58,5 +61,8 @@ private:
 
 // Whether the calling thread is inside a call of the host's into a module.
 bool insideModuleCall();
+// Whether a call of the module's into the host now would come from inside one of the host's calls
+// (the start of a lone reading call excepted).
+bool callBackWouldReenter();
 
 } // namespace tallowmere::hostcalls

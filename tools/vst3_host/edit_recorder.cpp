@@ -1,9 +1,6 @@
 #include "tools/vst3_host/edit_recorder.h"
 
-#include "tools/vst3_host/host_call_scope.h"
-
-#include <atomic>
-#include <cstdio>
+#include "tools/host_calls/module_calls.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -11,8 +8,6 @@ using namespace Steinberg::Vst;
 namespace tallowmere::vst3host {
 
 namespace {
-
-std::atomic<EditRecorder::ReentryReporter> reentryReporter{nullptr};
 
 const char* nameOf(EditRecorder::Call::Kind kind) {
     switch (kind) {
@@ -30,8 +25,6 @@ const char* nameOf(EditRecorder::Call::Kind kind) {
 
 } // namespace
 
-void EditRecorder::setReentryReporter(ReentryReporter reporter) { reentryReporter = reporter; }
-
 tresult PLUGIN_API EditRecorder::queryInterface(const TUID iid, void** obj) {
     return tallowmere::vst3::queryInterfaces<IComponentHandler>(this, iid, obj);
 }
@@ -40,16 +33,8 @@ uint32 PLUGIN_API EditRecorder::release() { return tallowmere::vst3::releaseRefe
 
 void EditRecorder::record(const Call& made) {
     Call call = made;
-    call.insideHostCall = HostCallScope::callbackWouldReenter();
-    if (call.insideHostCall) {
-        if (ReentryReporter report = reentryReporter.load()) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "%s (id %u, flags %d) came from inside a call of the host into the plug-in",
-                          nameOf(call.kind), static_cast<unsigned>(call.id), static_cast<int>(call.flags));
-            report(text);
-        }
-    }
+    call.insideHostCall = hostcalls::callBackWouldReenter();
+    const hostcalls::FromModule fromModule(nameOf(call.kind));
     {
         std::lock_guard lock(mutex);
         log.push_back(call);

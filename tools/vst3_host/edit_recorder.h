@@ -2,9 +2,9 @@
 // A host's component handler that keeps everything the effect told it, in order and with the
 // thread it came on (hosts take these calls on their UI thread only), and answers the questions
 // a test host asks of it: whole gestures, how many began, the last value sent, restart requests.
-// It also notes every call that came from inside a call the host is making into the effect
-// (see host_call_scope.h): a real host would wait there for its own lock. Test programs make such
-// a call fail the test (setReentryReporter). Safe to call from any thread.
+// Every call is checked as a call of the module's into the host (tools/host_calls): one from inside
+// a call the host is making into the effect, where a real host would wait for its own lock, is
+// reported (test programs fail the running test) and noted. Safe to call from any thread.
 #include "platform/vst3/ref_count.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -49,11 +49,6 @@ public:
     std::size_t callsOffThread(std::thread::id ui) const;
     // Calls that came from inside a call of the host into the effect.
     std::size_t callsInsideHostCalls() const;
-
-    // Called with a description of every call that comes from inside a host call, in every
-    // recorder of the program (test programs fail the running test there); null: none.
-    using ReentryReporter = void (*)(const char* description);
-    static void setReentryReporter(ReentryReporter reporter);
     // Restart requests with all of `flags` (every one for 0).
     std::size_t restarts(Steinberg::int32 flags = 0) const;
     void clear();

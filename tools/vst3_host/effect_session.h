@@ -5,7 +5,7 @@
 // makes its own through makeInitialisedComponent().
 #include "platform/vst3/host_application.h"
 #include "tools/vst3_host/edit_recorder.h"
-#include "tools/vst3_host/host_call_scope.h"
+#include "tools/vst3_host/host_ptr.h"
 #include "tools/vst3_host/vst3_module.h"
 
 #include "pluginterfaces/base/smartpointer.h"
@@ -45,7 +45,7 @@ public:
     void* moduleExport(const char* name) const { return module->exported(name); }
 
     // Null when taken down by hand (terminated) before the session ends. Every call through
-    // these is the host's call into the effect (host_call_scope.h).
+    // these is the host's call into the effect (host_ptr.h).
     HostPtr<Steinberg::Vst::IComponent> component;
     // A single-component effect: the same object as the component.
     HostPtr<Steinberg::Vst::IEditController> controller;

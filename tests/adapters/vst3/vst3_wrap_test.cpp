@@ -11,7 +11,7 @@
 #include "tests/adapters/vst3/support/fake_effect.h"
 #include "tests/adapters/vst3/support/recording_handler.h"
 #include "tests/adapters/vst3/support/run_loop_host.h"
-#include "tools/vst3_host/host_call_scope.h"
+#include "tools/vst3_host/host_ptr.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"

@@ -11,7 +11,7 @@
 #include "platform/vst3/host_application.h"
 #include "tests/adapters/vst3/support/recording_handler.h"
 #include "tests/editor/controls/support/control_rig.h"
-#include "tools/vst3_host/host_call_scope.h"
+#include "tools/vst3_host/host_ptr.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/vst3/host_application.h"
 #include "tests/adapters/vst3/support/recording_handler.h"
 #include "tests/adapters/vst3/support/run_loop_host.h"
-#include "tools/vst3_host/host_call_scope.h"
+#include "tools/vst3_host/host_ptr.h"
 #include "tools/vst3_host/vst3_module.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
