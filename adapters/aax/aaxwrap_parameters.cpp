@@ -102,33 +102,22 @@ void AAXWrap_Parameters::reportLatency() {
 }
 
 void AAXWrap_Parameters::sendEdit(PendingEdit edit) {
-    {
-        std::lock_guard lock(editsMutex);
-        pendingEdits.push_back(edit);
-    }
-    editsWaiting = true;
+    pendingEdits.push(edit);
     if (mayCallHost())
         deliverPending();
 }
 
 void AAXWrap_Parameters::deliverPending() {
-    if (editsWaiting.exchange(false)) {
-        std::vector<PendingEdit> edits;
-        {
-            std::lock_guard lock(editsMutex);
-            edits.swap(pendingEdits);
-        }
-        for (const PendingEdit& edit : edits) {
-            const ParameterIDText id = parameterIDOf(edit.index);
-            if (!id[0])
-                continue;
-            if (edit.opcode == audioMasterAutomate)
-                SetParameterNormalizedValue(id.data(), static_cast<double>(edit.value));
-            else if (edit.opcode == audioMasterBeginEdit)
-                TouchParameter(id.data());
-            else
-                ReleaseParameter(id.data());
-        }
+    for (const PendingEdit& edit : pendingEdits.takeAll()) {
+        const ParameterIDText id = parameterIDOf(edit.index);
+        if (!id[0])
+            continue;
+        if (edit.opcode == audioMasterAutomate)
+            SetParameterNormalizedValue(id.data(), static_cast<double>(edit.value));
+        else if (edit.opcode == audioMasterBeginEdit)
+            TouchParameter(id.data());
+        else
+            ReleaseParameter(id.data());
     }
     // After the edits: the host's answers to them may have changed it.
     if (latencyWaiting.exchange(false)) {

@@ -25,6 +25,7 @@
 // wait for the host's next TimerWakeup, its periodic call on that thread. A latency that changed
 // several times meanwhile is reported once, as it is then.
 #include "core/chunk_handover.h"
+#include "core/pending_host_requests.h"
 #include "platform/aax/aax_effect_parameters.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
@@ -32,7 +33,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,7 +117,5 @@ private:
     // The host's main thread and what waits for it.
     std::atomic<std::thread::id> hostThread{};
     std::atomic<bool> latencyWaiting{false};
-    std::mutex editsMutex;
-    std::vector<PendingEdit> pendingEdits; // guarded by editsMutex
-    std::atomic<bool> editsWaiting{false};
+    tallowmere::PendingHostRequests<PendingEdit> pendingEdits;
 };

@@ -225,30 +225,19 @@ bool CStovarkProcess::mayCallHost() const {
 }
 
 void CStovarkProcess::sendEdit(PendingEdit edit) {
-    {
-        std::lock_guard lock(editsMutex);
-        pendingEdits.push_back(edit);
-    }
-    editsWaiting = true;
+    pendingEdits.push(edit);
     if (mayCallHost())
         deliverPending();
 }
 
 void CStovarkProcess::deliverPending() {
-    if (editsWaiting.exchange(false)) {
-        std::vector<PendingEdit> edits;
-        {
-            std::lock_guard lock(editsMutex);
-            edits.swap(pendingEdits);
-        }
-        for (const PendingEdit& edit : edits) {
-            if (edit.opcode == audioMasterBeginEdit)
-                touchControl(edit.control);
-            else if (edit.opcode == audioMasterEndEdit)
-                releaseControl(edit.control);
-            else
-                setControlValue(edit.control, edit.value);
-        }
+    for (const PendingEdit& edit : pendingEdits.takeAll()) {
+        if (edit.opcode == audioMasterBeginEdit)
+            touchControl(edit.control);
+        else if (edit.opcode == audioMasterEndEdit)
+            releaseControl(edit.control);
+        else
+            setControlValue(edit.control, edit.value);
     }
     if (viewSizeWaiting.exchange(false))
         sendViewSizeToken();

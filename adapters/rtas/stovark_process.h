@@ -19,11 +19,11 @@
 // sent once, whatever it changed to meanwhile.
 #include "adapters/rtas/itemplate_process.h"
 #include "core/chunk_handover.h"
+#include "core/pending_host_requests.h"
 #include "platform/rtas/rtas_process.h"
 #include "platform/vst2/aeffect.h"
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -130,9 +130,7 @@ private:
 
     // The host's main thread and what waits for it.
     std::atomic<std::thread::id> hostThread{};
-    std::mutex editsMutex;
-    std::vector<PendingEdit> pendingEdits; // guarded by editsMutex
-    std::atomic<bool> editsWaiting{false};
+    tallowmere::PendingHostRequests<PendingEdit> pendingEdits;
     std::atomic<bool> viewSizeWaiting{false};
 };
 

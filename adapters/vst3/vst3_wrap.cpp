@@ -117,11 +117,7 @@ void VST3Wrap::sendEdit(PendingEdit edit) {
     // The effect never reports from the audio thread; a queue that locks must not start to.
     if (onAudioThread())
         return;
-    {
-        std::lock_guard lock(editsMutex);
-        pendingEdits.push_back(edit);
-        editsWaiting = true;
-    }
+    pendingEdits.push(edit);
     if (mayCallHostNow())
         deliverPending();
 }
@@ -140,18 +136,14 @@ void VST3Wrap::applyPendingProgram() {
 void VST3Wrap::deliverPending() {
     if (!mayCallHostNow())
         return;
-    if (pendingProgram.load() < 0 && !editsWaiting.load() && pendingRestart.load() == 0)
+    if (pendingProgram.load() < 0 && !pendingEdits.any() && pendingRestart.load() == 0)
         return;
     delivering = true;
     applyPendingProgram();
     // The host may answer with calls into us that queue more; a few rounds take those too, each
     // after the host's call has returned.
     for (int round = 0; round < 4; ++round) {
-        std::vector<PendingEdit> edits;
-        if (editsWaiting.exchange(false)) {
-            std::lock_guard lock(editsMutex);
-            edits.swap(pendingEdits);
-        }
+        const std::vector<PendingEdit> edits = pendingEdits.takeAll();
         const int32 flags = pendingRestart.exchange(0);
         if (edits.empty() && flags == 0)
             break;
@@ -304,11 +296,7 @@ tresult PLUGIN_API VST3Wrap::terminate() {
     deliveryTimer.stop();
     deliveryFromView = false;
     pendingRestart = 0;
-    {
-        std::lock_guard lock(editsMutex);
-        pendingEdits.clear();
-        editsWaiting = false;
-    }
+    pendingEdits.clear();
     return SingleComponentEffect::terminate();
 }
 

@@ -39,6 +39,7 @@
 //   tallowmere::HostChangeScope: that marks a change as the host's own and silences it.
 // - Latency changes (the effect's request 13) become restartComponent(kLatencyChanged).
 #include "adapters/vst3/meter_readings.h"
+#include "core/pending_host_requests.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
 #include "platform/vst3/single_component_effect.h"
@@ -49,7 +50,6 @@
 #include "platform/vst3/ui_thread_timer.h"
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -242,9 +242,7 @@ private:
     bool delivering = false;       // UI thread only
     bool deliveryFromView = false; // the timer runs on the open view's plug frame; UI thread only
     std::atomic<Steinberg::int32> pendingRestart{0};
-    std::mutex editsMutex;
-    std::vector<PendingEdit> pendingEdits; // guarded by editsMutex
-    std::atomic<bool> editsWaiting{false};
+    tallowmere::PendingHostRequests<PendingEdit> pendingEdits;
     // A program chosen by a 'prog' point in process; -1 none.
     std::atomic<Steinberg::int32> pendingProgram{-1};
     tallowmere::vst3::UiThreadTimer deliveryTimer;
