@@ -85,24 +85,23 @@ void VST3Wrap::idleProc(void* context) { static_cast<VST3Wrap*>(context)->applyP
 
 // ---- Calls into the host, on its UI thread ----
 
-VST3Wrap::UiCall::UiCall(VST3Wrap& wrap, Kind kind) : wrap(wrap), counted(wrap.onUiThread() && !onAudioThread()) {
-    if (!counted)
+VST3Wrap::UiCall::UiCall(VST3Wrap& wrap, Kind kind) {
+    if (!wrap.onUiThread() || onAudioThread())
         return;
     // Without a run loop a host's reading call is our next chance to deliver: before it reads,
     // so it already sees what we tell it.
     if (kind == kReads && !wrap.deliveryTimer.isRunning())
         wrap.deliverPending();
+    const bool outermost = !tallowmere::inHostCall();
+    hostCall.emplace();
     // A program chosen in a block is in place before the host's call reads anything.
-    if (++wrap.uiCallDepth == 1)
+    if (outermost)
         wrap.applyPendingProgram();
 }
 
-VST3Wrap::UiCall::~UiCall() {
-    if (counted)
-        --wrap.uiCallDepth;
+bool VST3Wrap::mayCallHostNow() const {
+    return onUiThread() && !tallowmere::inHostCall() && !delivering && !onAudioThread();
 }
-
-bool VST3Wrap::mayCallHostNow() const { return onUiThread() && uiCallDepth == 0 && !delivering && !onAudioThread(); }
 
 tresult VST3Wrap::restartComponent(int32 flags) {
     if (!componentHandler())

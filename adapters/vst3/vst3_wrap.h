@@ -39,6 +39,7 @@
 //   tallowmere::HostChangeScope: that marks a change as the host's own and silences it.
 // - Latency changes (the effect's request 13) become restartComponent(kLatencyChanged).
 #include "adapters/vst3/meter_readings.h"
+#include "core/host_call_scope.h"
 #include "core/pending_host_requests.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
@@ -50,6 +51,7 @@
 #include "platform/vst3/ui_thread_timer.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -171,19 +173,16 @@ public:
     static constexpr int kDeliveryPeriodMs = 20;
 
 private:
-    // Marks a host call on the UI thread: nothing reaches the host while one is under way. A call
-    // that only reads first delivers what waits when the host offers no run loop.
+    // Marks a host call on the UI thread as one (tallowmere::HostCallScope): nothing reaches the
+    // host while one is under way. A call that only reads first delivers what waits when the host
+    // offers no run loop.
     class UiCall {
     public:
         enum Kind { kChanges, kReads };
         explicit UiCall(VST3Wrap& wrap, Kind kind = kChanges);
-        ~UiCall();
-        UiCall(const UiCall&) = delete;
-        UiCall& operator=(const UiCall&) = delete;
 
     private:
-        VST3Wrap& wrap;
-        bool counted;
+        std::optional<tallowmere::HostCallScope> hostCall;
     };
     struct PendingEdit {
         enum Kind { kBegin, kPerform, kEnd } kind;
@@ -238,7 +237,6 @@ private:
 
     // The host's UI thread (the one that initialized us) and what waits for it.
     std::atomic<std::thread::id> uiThread{};
-    int uiCallDepth = 0;           // UI thread only
     bool delivering = false;       // UI thread only
     bool deliveryFromView = false; // the timer runs on the open view's plug frame; UI thread only
     std::atomic<Steinberg::int32> pendingRestart{0};
