@@ -44,6 +44,7 @@ status=0
 for pass in 1 2; do
     script="$work/pass$pass.lua"
     { echo "session_dir = '$work/session'"; echo "expected_file = '$work/expected.lua'";
+      echo "common_file = '$PWD/tools/host_checks/ardour_presets_common.lua'";
       cat "tools/host_checks/ardour_presets_pass$pass.lua"; } >"$script"
     if ! timeout 600 ardour7-lua "$script" >"$work/pass$pass.log" 2>&1; then
         echo "Pass $pass did not finish (a hang or a crash); its output:"
