@@ -279,6 +279,7 @@ tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
         return kResultFalse;
     // Hosts initialize on their UI thread: the one thread on which we call them.
     uiThread = std::this_thread::get_id();
+    UiCall call(*this);
     // Hosts offer their run loop through the context, or else through the component handler
     // or the plug frame of a view (asked when those come).
     offerRunLoop(context);
