@@ -7,23 +7,27 @@
 #include "core/plug_base.h"
 #include "core/wheel_hook_flag.h"
 #include "platform/os/idle_timer.h"
+#include "platform/os/message_thread.h"
 #include "platform/vst3/number_text.h"
 #include "platform/vst3/utf16_text.h"
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -53,6 +57,24 @@ void sendMidi(PlugBase& core, VstMidiEvent& midi) {
     core.processEvents(&events);
 }
 
+// The name the host context gives; empty when it gives none.
+std::string hostNameOf(FUnknown* context) {
+    IHostApplication* application = nullptr;
+    if (!context ||
+        context->queryInterface(IHostApplication::iid, reinterpret_cast<void**>(&application)) != kResultOk ||
+        !application)
+        return {};
+    String128 name = {};
+    const bool named = application->getName(name) == kResultOk;
+    application->release();
+    if (!named)
+        return {};
+    name[127] = 0;
+    char text[kTextSize] = "";
+    narrowText(name, text, sizeof text);
+    return text;
+}
+
 } // namespace
 
 VST3Wrap::VST3Wrap(EffectFactory createEffect) {
@@ -77,36 +99,52 @@ VST3Wrap::VST3Wrap(EffectFactory createEffect) {
 VST3Wrap::~VST3Wrap() {
     tallowmere::os::IdleTimer::shared().removeClient(&VST3Wrap::idleProc, this);
     deliveryTimer.stop();
+    outbox->close();
+    tallowmere::os::MessageThread::shared().remove(outbox.get());
     // While the handler is still held: the effect's idle tick stops calling back here.
     delete core;
 }
 
 void VST3Wrap::idleProc(void* context) { static_cast<VST3Wrap*>(context)->applyPendingProgram(); }
 
-// ---- Calls into the host, on its UI thread ----
+bool VST3Wrap::hostLocksAroundItsCalls(const char* hostName) {
+    std::string name = hostName ? hostName : "";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name.find("ardour") != std::string::npos || name.find("mixbus") != std::string::npos;
+}
 
-VST3Wrap::UiCall::UiCall(VST3Wrap& wrap, Kind kind) {
+// ---- Calls into the host ----
+
+VST3Wrap::UiCall::UiCall(VST3Wrap& wrap, Kind kind) : wrap(wrap), kind(kind) {
     if (!wrap.onUiThread() || onAudioThread())
         return;
-    // Without a run loop a host's reading call is our next chance to deliver: before it reads,
-    // so it already sees what we tell it.
-    if (kind == kReads && !wrap.deliveryTimer.isRunning())
-        wrap.deliverPending();
-    const bool outermost = !tallowmere::inHostCall();
+    outermost = !tallowmere::inHostCall();
     hostCall.emplace();
+    if (!outermost)
+        return;
+    wrap.outbox->hostCallBegins();
     // A program chosen in a block is in place before the host's call reads anything.
-    if (outermost)
-        wrap.applyPendingProgram();
+    wrap.applyPendingProgram();
 }
 
-bool VST3Wrap::mayCallHostNow() const {
-    return onUiThread() && !tallowmere::inHostCall() && !delivering && !onAudioThread();
+VST3Wrap::UiCall::~UiCall() {
+    hostCall.reset();
+    if (!outermost)
+        return;
+    // What the call set off reaches the host before it returns, so it reads the new values as
+    // soon as it likes; a host holding its lock here hears of it from a carrier afterwards.
+    if (kind == kChanges && !wrap.hostLocksAroundCalls)
+        wrap.deliverPending();
+    wrap.outbox->hostCallEnds();
 }
+
+bool VST3Wrap::mayCallHostNow() const { return onUiThread() && !tallowmere::inHostCall() && !onAudioThread(); }
 
 tresult VST3Wrap::restartComponent(int32 flags) {
     if (!componentHandler())
         return kResultFalse;
-    pendingRestart.fetch_or(flags);
+    outbox->queueRestart(flags);
     if (mayCallHostNow())
         deliverPending();
     return kResultOk;
@@ -116,7 +154,7 @@ void VST3Wrap::sendEdit(PendingEdit edit) {
     // The effect never reports from the audio thread; a queue that locks must not start to.
     if (onAudioThread())
         return;
-    pendingEdits.push(edit);
+    outbox->queueEdit(edit);
     if (mayCallHostNow())
         deliverPending();
 }
@@ -135,40 +173,21 @@ void VST3Wrap::applyPendingProgram() {
 void VST3Wrap::deliverPending() {
     if (!mayCallHostNow())
         return;
-    if (pendingProgram.load() < 0 && !pendingEdits.any() && pendingRestart.load() == 0)
-        return;
-    delivering = true;
     applyPendingProgram();
-    // The host may answer with calls into us that queue more; a few rounds take those too, each
-    // after the host's call has returned.
-    for (int round = 0; round < 4; ++round) {
-        const std::vector<PendingEdit> edits = pendingEdits.takeAll();
-        const int32 flags = pendingRestart.exchange(0);
-        if (edits.empty() && flags == 0)
-            break;
-        for (const PendingEdit& edit : edits) {
-            switch (edit.kind) {
-            case PendingEdit::kBegin:
-                beginEdit(edit.id);
-                break;
-            case PendingEdit::kPerform:
-                performEdit(edit.id, edit.value);
-                break;
-            case PendingEdit::kEnd:
-                endEdit(edit.id);
-                break;
-            }
-        }
-        if (flags != 0)
-            SingleComponentEffect::restartComponent(flags);
-    }
-    delivering = false;
+    outbox->deliver();
+}
+
+void VST3Wrap::onRunLoopTurn() {
+    outbox->runLoopFired();
+    deliverPending();
 }
 
 bool VST3Wrap::offerRunLoop(FUnknown* source) {
     if (deliveryTimer.isRunning())
         return true;
-    return deliveryTimer.start(source, kDeliveryPeriodMs, [this] { deliverPending(); });
+    const bool started = deliveryTimer.start(source, kDeliveryPeriodMs, [this] { onRunLoopTurn(); });
+    outbox->setRunLoopHeld(started);
+    return started;
 }
 
 void VST3Wrap::offerViewRunLoop(FUnknown* plugFrame) {
@@ -179,9 +198,10 @@ void VST3Wrap::offerViewRunLoop(FUnknown* plugFrame) {
 void VST3Wrap::withdrawViewRunLoop() {
     if (!deliveryFromView)
         return;
-    // The plug frame's run loop may end with the view; what waits goes out with the host's next
-    // reading call, or on a run loop offered later.
+    // The plug frame's run loop may end with the view; what waits goes out on a run loop offered
+    // later, else from the message thread.
     deliveryTimer.stop();
+    outbox->setRunLoopHeld(false);
     deliveryFromView = false;
     offerRunLoop(componentHandler().get());
 }
@@ -280,6 +300,8 @@ tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
     // Hosts initialize on their UI thread: the one thread on which we call them.
     uiThread = std::this_thread::get_id();
     UiCall call(*this);
+    hostLocksAroundCalls = hostLocksAroundItsCalls(hostNameOf(context).c_str());
+    outbox->reopen();
     // Hosts offer their run loop through the context, or else through the component handler
     // or the plug frame of a view (asked when those come).
     offerRunLoop(context);
@@ -288,6 +310,8 @@ tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
     removeEventBuses();
     if (midiInput)
         eventInputs.addEvent("MIDI In", 1, kMain, 0);
+    // Last: the message thread may call the host from now on, and the host then reads us.
+    tallowmere::os::MessageThread::shared().add(outbox);
     return kResultOk;
 }
 
@@ -295,8 +319,10 @@ tresult PLUGIN_API VST3Wrap::terminate() {
     sideChainActive = false;
     deliveryTimer.stop();
     deliveryFromView = false;
-    pendingRestart = 0;
-    pendingEdits.clear();
+    // No delivery starts after this; one under way (it may wait inside the host) is not waited for.
+    outbox->setRunLoopHeld(false);
+    outbox->close();
+    tallowmere::os::MessageThread::shared().remove(outbox.get());
     return SingleComponentEffect::terminate();
 }
 
@@ -646,6 +672,7 @@ tresult PLUGIN_API VST3Wrap::setComponentHandler(IComponentHandler* handler) {
         uiThread = std::this_thread::get_id();
     UiCall call(*this);
     const tresult result = SingleComponentEffect::setComponentHandler(handler);
+    outbox->setHandler(handler);
     offerRunLoop(handler);
     return result;
 }

@@ -13,17 +13,20 @@
 // neither locks nor allocates. Everything else comes on the host's user-interface thread: the
 // thread that called initialize().
 //
-// Calls into the host. Every IComponentHandler call is made on the UI thread, never on a thread
-// of ours, and never from inside a call the host is making into us: hosts hold their own locks
-// around those calls, and a host that takes the same lock again in restartComponent or
-// performEdit waits for itself for good. What a host call queues (the one restart after a state
-// or program the host chose, latency changes, edits) goes out afterwards: from the host's run
-// loop (Linux IRunLoop, asked of the host context, the component handler and, while a view is
-// open, the plug frame; Windows: a timer of the UI thread), else, with a host that offers no
-// run loop, at the start of its next UI-thread call that only reads, before that call does its
-// own work. Requests of the effect from other threads (its idle tick: latency changes; an editor
-// thread: edits) wait the same way. Edits the user makes in our editor inside our own run-loop
-// and window callbacks (no host call under way) go to the host at once.
+// Calls into the host. Most hosts take the component handler's calls inside their own calls on
+// their UI thread (plug-ins call restartComponent from setParamNormalized there) and read what we
+// changed as soon as their call returns. So what a host's call on its UI thread sets off (the one
+// restart after a state or program the host chose, edits) goes out at the end of that call, before
+// it returns. Ardour (and Mixbus, a build of it), known by the name its host context gives, is the
+// exception: around some of its calls it holds a lock that its restartComponent takes again, so a
+// callback there would wait for itself for good. In it those requests go out like everything that
+// arises outside the host's calls (the idle tick's latency changes, a program chosen in a block,
+// edits from another thread): from the host's run loop on its UI thread (Linux IRunLoop, asked of
+// the host context, the component handler and, while a view is open, the plug frame; Windows: a
+// timer of the UI thread), else from the module's message thread (adapters/vst3/host_outbox.h).
+// Reading calls deliver nothing. Edits the user makes in our editor inside our own run-loop and
+// window callbacks (no host call under way) go to the host at once. No lock of ours is held while
+// the host is called, and ending our use never waits for a delivery under way.
 //
 // What the host hears (the effect decides, see core/plug_base.h):
 // - Values the host set (setParamNormalized, setState, automation and 'prog' points in process)
@@ -34,13 +37,13 @@
 //   makes it through the effect: effect.beginEdit(index), effect.setParameterAutomated(index,
 //   value) for each move, effect.endEdit(index) (core requests 43, 0, 44), or through one of the
 //   effect's commands (setProgram, selectRow, undo, redo), which report each parameter the same
-//   way. Made on the UI thread they reach the host at once, in order; from any other thread but
-//   the audio thread they are queued, in order, for the UI thread. Never wrap such edits in a
+//   way. Made on the UI thread outside a host call they reach the host at once, in order; from
+//   any other thread but the audio thread they are queued, in order, as above. Never wrap such edits in a
 //   tallowmere::HostChangeScope: that marks a change as the host's own and silences it.
 // - Latency changes (the effect's request 13) become restartComponent(kLatencyChanged).
+#include "adapters/vst3/host_outbox.h"
 #include "adapters/vst3/meter_readings.h"
 #include "core/host_call_scope.h"
-#include "core/pending_host_requests.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/vst_records.h"
 #include "platform/vst3/single_component_effect.h"
@@ -51,6 +54,7 @@
 #include "platform/vst3/ui_thread_timer.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -160,7 +164,7 @@ public:
     Steinberg::TBool PLUGIN_API getClipFlag() override;
 
     // A restart request for the host: made at once on the UI thread outside a host call, else
-    // carried there (see above). kResultFalse without a component handler.
+    // carried as above. kResultFalse without a component handler.
     Steinberg::tresult restartComponent(Steinberg::int32 flags) override;
 
     // A host object that may offer a run loop for our deliveries (the open view's plug frame);
@@ -172,32 +176,40 @@ public:
     // How often the host's run loop lets us deliver what waits for the UI thread.
     static constexpr int kDeliveryPeriodMs = 20;
 
+    // Whether a host of this name holds a lock around its calls into a plug-in that its
+    // restartComponent takes again (Ardour and its Mixbus build).
+    static bool hostLocksAroundItsCalls(const char* hostName);
+
 private:
     // Marks a host call on the UI thread as one (tallowmere::HostCallScope): nothing reaches the
-    // host while one is under way. A call that only reads first delivers what waits when the host
-    // offers no run loop.
+    // host while one is under way. At the end of the outermost one that may have changed
+    // something, what waits goes out (except in a host that holds its lock there).
     class UiCall {
     public:
         enum Kind { kChanges, kReads };
         explicit UiCall(VST3Wrap& wrap, Kind kind = kChanges);
+        ~UiCall();
+        UiCall(const UiCall&) = delete;
+        UiCall& operator=(const UiCall&) = delete;
 
     private:
+        VST3Wrap& wrap;
+        Kind kind;
+        bool outermost = false;
         std::optional<tallowmere::HostCallScope> hostCall;
     };
-    struct PendingEdit {
-        enum Kind { kBegin, kPerform, kEnd } kind;
-        Steinberg::Vst::ParamID id;
-        Steinberg::Vst::ParamValue value;
-    };
+    using PendingEdit = tallowmere::vst3::HostOutbox::Edit;
 
     bool onUiThread() const { return uiThread.load() == std::this_thread::get_id(); }
-    // On the UI thread, with no host call under way and no delivery running.
+    // On the UI thread, with no host call under way.
     bool mayCallHostNow() const;
     // Queues an edit of the effect's for the host; sends it now when that is allowed.
     void sendEdit(PendingEdit edit);
     // When calling the host is allowed: a program that came as a 'prog' point, then queued edits
     // and restarts.
     void deliverPending();
+    // The host's run loop turned on the UI thread.
+    void onRunLoopTurn();
     // Starts the delivery timer on the run loop `source` offers, unless one runs already.
     bool offerRunLoop(Steinberg::FUnknown* source);
     // A program that came as a 'prog' point, applied off the audio thread as the host's change.
@@ -235,12 +247,13 @@ private:
     // The host's transport for the effect's time requests; written on the audio thread only.
     VstTimeInfo timeInfo{};
 
-    // The host's UI thread (the one that initialized us) and what waits for it.
+    // The host's UI thread (the one that initialized us) and what waits for the host.
     std::atomic<std::thread::id> uiThread{};
-    bool delivering = false;       // UI thread only
+    // The host holds a lock around its calls that its callbacks take again; UI thread only.
+    bool hostLocksAroundCalls = false;
     bool deliveryFromView = false; // the timer runs on the open view's plug frame; UI thread only
-    std::atomic<Steinberg::int32> pendingRestart{0};
-    tallowmere::PendingHostRequests<PendingEdit> pendingEdits;
+    // Shared with the message thread, which may still hold it while the host ends our use.
+    const std::shared_ptr<tallowmere::vst3::HostOutbox> outbox = std::make_shared<tallowmere::vst3::HostOutbox>();
     // A program chosen by a 'prog' point in process; -1 none.
     std::atomic<Steinberg::int32> pendingProgram{-1};
     tallowmere::vst3::UiThreadTimer deliveryTimer;

@@ -1,7 +1,5 @@
 #include "platform/os/idle_timer.h"
 
-#include "platform/os/backend.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -35,7 +33,7 @@ void IdleTimer::addClient(Callback callback, void* context) {
 }
 
 void IdleTimer::removeClient(Callback callback, void* context) {
-    Backend* idle = nullptr;
+    TimerThread* idle = nullptr;
     {
         // Ticks hold the same lock while they call clients, so once we hold it no call is under way.
         std::lock_guard lock(mutex_);
@@ -53,7 +51,7 @@ void IdleTimer::removeClient(Callback callback, void* context) {
             std::swap(idle, backend_);
     }
     if (idle)
-        backend::stopTimer(idle); // outside the lock, as in stop()
+        stopTimerThread(idle); // outside the lock, as in stop()
 }
 
 std::size_t IdleTimer::clientCount() const {
@@ -65,12 +63,12 @@ bool IdleTimer::start(int periodMs) {
     std::lock_guard lock(mutex_);
     if (backend_)
         return true;
-    backend_ = backend::startTimer(*this, periodMs < 1 ? 1 : periodMs);
+    backend_ = startTimerThread(*this, periodMs < 1 ? 1 : periodMs);
     return backend_ != nullptr;
 }
 
 void IdleTimer::stop() {
-    Backend* backend = nullptr;
+    TimerThread* backend = nullptr;
     {
         std::lock_guard lock(mutex_);
         backend = backend_;
@@ -78,7 +76,7 @@ void IdleTimer::stop() {
     }
     // Stopped outside the lock: the timer thread may be waiting for it inside a tick.
     if (backend)
-        backend::stopTimer(backend);
+        stopTimerThread(backend);
 }
 
 bool IdleTimer::isRunning() const {

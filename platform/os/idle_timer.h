@@ -2,13 +2,15 @@
 // The one periodic timer of the process: every period it calls each registered client in
 // registration order, on a thread of its own (never the host's audio thread). It stops when its
 // last client leaves. A tick is one pass over the clients, whatever their number.
+#include "platform/os/timer_thread.h"
+
 #include <cstddef>
 #include <mutex>
 #include <vector>
 
 namespace tallowmere::os {
 
-class IdleTimer {
+class IdleTimer : public TickTarget {
 public:
     using Callback = void (*)(void* context);
 
@@ -26,14 +28,12 @@ public:
     bool isRunning() const;
 
     // Calls every client once on the calling thread (tests drive the timer by hand with this).
-    void tickNow();
+    void tickNow() override;
 
     IdleTimer();
     ~IdleTimer();
     IdleTimer(const IdleTimer&) = delete;
     IdleTimer& operator=(const IdleTimer&) = delete;
-
-    struct Backend;
 
 private:
     struct Client {
@@ -47,7 +47,7 @@ private:
     std::size_t liveClients_ = 0;
     bool ticking_ = false;
     bool removedWhileTicking_ = false;
-    Backend* backend_ = nullptr;
+    TimerThread* backend_ = nullptr;
 };
 
 } // namespace tallowmere::os

@@ -1,13 +1,14 @@
 #pragma once
-// A periodic call on the host's user-interface thread, the only thread on which a VST3 plug-in
-// may call its host (component handler, plug frame). On Linux it rides on the run loop the host
+// A periodic call on the host's user-interface thread, where a VST3 plug-in calls its host
+// (component handler, plug frame). On Linux it rides on the run loop the host
 // offers (Steinberg::Linux::IRunLoop, asked from the host context or, while a view is open, from
 // the plug frame); the same run loop also watches file descriptors (an X11 connection) for an
 // editor. On Windows it is a thread timer of the thread that starts it, which must be the UI
 // thread (the host dispatches its messages there); no source object is needed.
 //
 // start() and stop() on the UI thread. Without a run loop start() answers false and nothing is
-// ever called: the owner then does its work within the host's next call on that thread.
+// ever called. A run loop offered is not always run (a host without its GUI): the owner learns
+// that from whether `tick` ever comes.
 #include "pluginterfaces/base/funknown.h"
 
 #include <functional>

@@ -13,8 +13,8 @@ std::atomic<ViolationReporter> reporter{nullptr};
 
 // The innermost call into a module this thread is inside, and how many are open.
 thread_local const char* currentCall = nullptr;
-thread_local bool currentReadsOnly = false;
 thread_local int callDepth = 0;
+thread_local int refusingDepth = 0; // of those, the ones that refuse callbacks
 
 void report(const std::string& message) {
     if (const ViolationReporter r = reporter.load())
@@ -74,19 +74,19 @@ HostLock& hostLock() {
 
 void setViolationReporter(ViolationReporter given) { reporter.store(given); }
 
-IntoModule::IntoModule(const char* call, bool locked, bool readsOnly)
+IntoModule::IntoModule(const char* call, bool locked, Reentry reentry)
     : outer(currentCall),
-      outerReadsOnly(currentReadsOnly),
+      refuses(reentry == Reentry::kRefused),
       holdsLock(locked && hostLock().take(call)) {
     currentCall = call;
-    currentReadsOnly = readsOnly;
     ++callDepth;
+    refusingDepth += refuses ? 1 : 0;
 }
 
 IntoModule::~IntoModule() {
     --callDepth;
+    refusingDepth -= refuses ? 1 : 0;
     currentCall = outer;
-    currentReadsOnly = outerReadsOnly;
     if (holdsLock)
         hostLock().release();
 }
@@ -99,7 +99,7 @@ FromModule::FromModule(const char* call) : holdsLock(false) {
                " into it: a host holding its lock around that call waits for itself and freezes");
         return;
     }
-    // Inside a lone reading call the thread may hold the lock already: the take nests.
+    // Inside a call that takes callbacks the thread may hold the lock already: the take nests.
     holdsLock = hostLock().take(call);
 }
 
@@ -110,6 +110,6 @@ FromModule::~FromModule() {
 
 bool insideModuleCall() { return callDepth > 0; }
 
-bool callBackWouldReenter() { return callDepth > 1 || (callDepth == 1 && !currentReadsOnly); }
+bool callBackWouldReenter() { return refusingDepth > 0; }
 
 } // namespace tallowmere::hostcalls

@@ -33,13 +33,28 @@ uint32 PLUGIN_API EditRecorder::release() { return tallowmere::vst3::releaseRefe
 
 void EditRecorder::record(const Call& made) {
     Call call = made;
-    call.insideHostCall = hostcalls::callBackWouldReenter();
+    call.insideHostCall = hostcalls::insideModuleCall();
     const hostcalls::FromModule fromModule(nameOf(call.kind));
+    // Answered before the request counts as arrived: a test that waits for it finds the answer made.
+    if (call.kind == Call::kRestart) {
+        std::function<void(int32)> answer;
+        {
+            std::lock_guard lock(mutex);
+            answer = restartAnswer;
+        }
+        if (answer)
+            answer(call.flags);
+    }
     {
         std::lock_guard lock(mutex);
         log.push_back(call);
     }
     arrived.notify_all();
+}
+
+void EditRecorder::answerRestartsWith(std::function<void(Steinberg::int32 flags)> answer) {
+    std::lock_guard lock(mutex);
+    restartAnswer = std::move(answer);
 }
 
 tresult PLUGIN_API EditRecorder::beginEdit(ParamID id) {
@@ -87,6 +102,12 @@ std::size_t EditRecorder::callsInsideHostCalls() const {
     for (const Call& call : log)
         n += call.insideHostCall ? 1 : 0;
     return n;
+}
+
+std::vector<EditRecorder::Call> EditRecorder::restartCalls() const {
+    std::vector<Call> list = calls();
+    std::erase_if(list, [](const Call& c) { return c.kind != Call::kRestart; });
+    return list;
 }
 
 std::size_t EditRecorder::restartsLocked(int32 flags) const {

@@ -3,14 +3,15 @@
 // thread it came on (hosts take these calls on their UI thread only), and answers the questions
 // a test host asks of it: whole gestures, how many began, the last value sent, restart requests.
 // Every call is checked as a call of the module's into the host (tools/host_calls): one from inside
-// a call the host is making into the effect, where a real host would wait for its own lock, is
-// reported (test programs fail the running test) and noted. Safe to call from any thread.
+// a call the host is making into the effect is noted, and reported (test programs fail the running
+// test) where that host would wait for its own lock. Safe to call from any thread.
 #include "platform/vst3/ref_count.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,7 +26,7 @@ public:
         Steinberg::Vst::ParamValue value = 0;
         Steinberg::int32 flags = 0; // restart requests only
         std::thread::id thread = std::this_thread::get_id();
-        bool insideHostCall = false; // made from inside a call of the host into the effect
+        bool insideHostCall = false; // made inside a call of the host into the effect, before it returned
     };
     using Edit = Call;
 
@@ -45,6 +46,8 @@ public:
     std::vector<Call> calls() const;
     // The edits only (begin, perform, end).
     std::vector<Call> edits() const;
+    // The restart requests only.
+    std::vector<Call> restartCalls() const;
     // Calls that came on another thread than `ui`.
     std::size_t callsOffThread(std::thread::id ui) const;
     // Calls that came from inside a call of the host into the effect.
@@ -54,6 +57,10 @@ public:
     void clear();
     // Waits until a restart request with all of `flags` arrived (true) or `timeout` passed.
     bool waitForRestart(Steinberg::int32 flags, std::chrono::milliseconds timeout);
+
+    // Called inside every restart request (under the host's lock, where the host holds one) with its
+    // flags, as hosts read values or the latency again there.
+    void answerRestartsWith(std::function<void(Steinberg::int32 flags)> answer);
 
     // True when the edits of `id` form whole gestures: begin, performs, end, and at least one.
     bool wholeGesturesOf(Steinberg::Vst::ParamID id) const;
@@ -70,6 +77,7 @@ private:
     mutable std::mutex mutex;
     std::condition_variable arrived;
     std::vector<Call> log;
+    std::function<void(Steinberg::int32 flags)> restartAnswer; // guarded by mutex
 };
 
 } // namespace tallowmere::vst3host

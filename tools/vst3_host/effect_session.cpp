@@ -61,7 +61,7 @@ IPtr<IPlugView> EffectSession::createView() { return owned(controller->createVie
 
 std::vector<char> EffectSession::state() const {
     IPtr<tallowmere::vst3::MemoryStream> stream = owned(new tallowmere::vst3::MemoryStream);
-    if (component.reads()->getState(stream) != kResultOk)
+    if (component->getState(stream) != kResultOk)
         return {};
     return stream->bytes();
 }

@@ -2,7 +2,8 @@
 // A plug-in interface pointer whose every call is a call of the host into the module
 // (tools/host_calls/module_calls.h): `host->setParamNormalized(...)` runs inside an IntoModule for
 // the whole expression, so the test host's component handler can tell a callback from inside it.
-// The VST3 test hosts take no lock of their own around these calls; tests that need one hold it.
+// By default the host takes such callbacks, as most VST3 hosts do, and holds no lock; a host made
+// lockedAroundCalls() holds its lock around every call and refuses them, as Ardour does.
 #include "tools/host_calls/module_calls.h"
 
 #include "pluginterfaces/base/smartpointer.h"
@@ -22,9 +23,9 @@ public:
 
     class Call {
     public:
-        Call(I* target, bool readsOnly)
-            : scope(readsOnly ? "a reading call of its VST3 interfaces" : "a call of its VST3 interfaces", false,
-                    readsOnly),
+        Call(I* target, bool locked)
+            : scope("a call of its VST3 interfaces", locked,
+                    locked ? hostcalls::Reentry::kRefused : hostcalls::Reentry::kTaken),
               target(target) {}
         I* operator->() const { return target; }
 
@@ -33,10 +34,16 @@ public:
         I* target;
     };
 
-    Call operator->() const { return Call(this->get(), false); }
-    // The same pointer for a call that only reads (getParamNormalized, getState and the like),
-    // where a plug-in without the host's run loop may deliver what it held back.
-    Call reads() const { return Call(this->get(), true); }
+    Call operator->() const { return Call(this->get(), locked); }
+
+    // From now on every call holds the host's lock, and a callback from inside one is reported.
+    HostPtr& lockedAroundCalls() {
+        locked = true;
+        return *this;
+    }
+
+private:
+    bool locked = false;
 };
 
 } // namespace tallowmere::vst3host

@@ -81,4 +81,49 @@ TEST(VST3WrapConcurrency, AudioUserInterfaceAndIdleThreadsTogether) {
     wrap->terminate();
 }
 
+// Ardour reads every parameter inside restartComponent. Without a run loop that runs, it is
+// called there from the module's own thread, while its UI thread goes on setting values,
+// programs and states.
+TEST(VST3WrapConcurrency, TheDeliveringThreadReadsParametersWhileTheUiThreadSetsThem) {
+    FakeEffect::nextOptions = {};
+    FakeEffect::nextOptions.registered = true;
+    IPtr<VST3Wrap> wrap = owned(new VST3Wrap(&createFakeEffect));
+    IPtr<tallowmere::vst3::HostApplication> host = owned(new tallowmere::vst3::HostApplication("Ardour"));
+    ASSERT_EQ(wrap->initialize(host), kResultOk);
+    IPtr<RecordingHandler> handler = owned(new RecordingHandler);
+    std::atomic<int> answered{0};
+    // Like a host, it keeps the plug-in while its callback reads it, whatever its UI thread does.
+    handler->answerRestartsWith([&answered, wrap](int32) {
+        double sum = 0;
+        for (int32 i = 0; i < kNumParams; ++i)
+            sum += wrap->getParamNormalized(static_cast<ParamID>(i));
+        sum += wrap->getParamNormalized(VST3Wrap::kProgramParamId);
+        sum += wrap->getLatencySamples();
+        if (std::isfinite(sum))
+            ++answered;
+    });
+    wrap->setComponentHandler(handler);
+    ProcessSetup setup{kRealtime, kSample32, 256, 48000};
+    wrap->setupProcessing(setup);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+        wrap->setParamNormalized(static_cast<ParamID>((n * 7) % kNumParams), (n % 9) / 8.0);
+        if (n % 3 == 0)
+            wrap->setParamNormalized(VST3Wrap::kProgramParamId, (n % 16) / 15.0);
+        if (n % 20 == 0) {
+            IPtr<tallowmere::vst3::MemoryStream> stream = owned(new tallowmere::vst3::MemoryStream);
+            wrap->getState(stream);
+            stream->seek(0, IBStream::kIBSeekSet, nullptr);
+            wrap->setState(stream);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_TRUE(handler->waitForRestart(kParamValuesChanged, std::chrono::seconds(10)));
+    EXPECT_GT(answered.load(), 0);
+    for (const HandlerCall& call : handler->calls())
+        EXPECT_NE(call.thread, std::this_thread::get_id());
+    wrap->terminate();
+}
+
 } // namespace

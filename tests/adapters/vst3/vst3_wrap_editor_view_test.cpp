@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #if SMTG_OS_LINUX && defined(TALLOWMERE_HAVE_X11)
 #include "tests/support/xvfb_server.h"
@@ -77,13 +79,13 @@ const FIDString kForeign = kPlatformTypeHWND;
 #endif
 
 struct Instance {
-    Instance() {
+    explicit Instance(const char* hostName = "Test host") : host(owned(new HostApplication(hostName))) {
         FakeEffect::nextOptions = {};
         wrap = owned(new VST3Wrap(&createFakeEffect));
         effect = FakeEffect::latest;
         wrap->initialize(host);
     }
-    IPtr<HostApplication> host = owned(new HostApplication("Test host"));
+    IPtr<HostApplication> host;
     IPtr<VST3Wrap> wrap;
     FakeEffect* effect = nullptr;
 };
@@ -180,9 +182,9 @@ TEST(VST3WrapEditorView, WithoutAnXServerTheViewRefusesAndLeavesTheRunLoopAsItWa
 
 #if SMTG_OS_LINUX && defined(TALLOWMERE_HAVE_X11)
 // A host that offers its run loop only to views (neither its context nor its component handler
-// answers for one): while a view is open what the effect queued for the host goes out on the plug
-// frame's run loop, never inside the host's call; once the view is gone, with the host's next
-// reading call.
+// answers for one) and holds its lock around its calls, as Ardour does: while a view is open what
+// the effect queued goes out on the plug frame's run loop, on the UI thread, never inside the
+// host's call; once the view is gone, from the module's own thread, with no further host call.
 TEST(VST3WrapEditorView, WhileOpenThePlugFramesRunLoopCarriesWhatWaitsForTheHost) {
     testsupport::XvfbServer server;
     if (server.name.empty())
@@ -196,9 +198,10 @@ TEST(VST3WrapEditorView, WhileOpenThePlugFramesRunLoopCarriesWhatWaitsForTheHost
     XMapWindow(x, parent);
     XSync(x, False);
     {
-        Instance instance;
+        Instance instance("Ardour");
         IPtr<RecordingHandler> handler = owned(new RecordingHandler);
         HostPtr<VST3Wrap> wrap = instance.wrap;
+        wrap.lockedAroundCalls();
         ASSERT_EQ(wrap->setComponentHandler(handler), kResultOk);
         bool deleted = false;
         new CountingEditor(instance.effect, &deleted);
@@ -209,18 +212,24 @@ TEST(VST3WrapEditorView, WhileOpenThePlugFramesRunLoopCarriesWhatWaitsForTheHost
         ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), kNative), kResultOk);
         const std::size_t viewTimers = 2; // the editor's idle and the X connection's pump
         EXPECT_EQ(loop->timerCount(), viewTimers + 1);
+        loop->fire();
 
         ASSERT_EQ(wrap->setParamNormalized(VST3Wrap::kProgramParamId, 3.0 / 15), kResultOk);
         EXPECT_TRUE(handler->calls().empty());
         loop->fire();
         EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
+        EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
 
         EXPECT_EQ(view->removed(), kResultOk);
         EXPECT_EQ(loop->timerCount(), 0u);
         ASSERT_EQ(wrap->setParamNormalized(VST3Wrap::kProgramParamId, 4.0 / 15), kResultOk);
-        EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
-        EXPECT_DOUBLE_EQ(wrap.reads()->getParamNormalized(VST3Wrap::kProgramParamId), 4.0 / 15);
-        EXPECT_EQ(handler->restarts(kParamValuesChanged), 2u);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (handler->restarts(kParamValuesChanged) < 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto restarts = handler->restartCalls();
+        ASSERT_EQ(restarts.size(), 2u);
+        EXPECT_NE(restarts[1].thread, std::this_thread::get_id());
+        EXPECT_DOUBLE_EQ(wrap->getParamNormalized(VST3Wrap::kProgramParamId), 4.0 / 15);
         EXPECT_EQ(handler->callsInsideHostCalls(), 0u);
         view->setFrame(nullptr);
         view = nullptr;

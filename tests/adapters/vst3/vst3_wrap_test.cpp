@@ -365,7 +365,8 @@ TEST_F(VST3WrapTest, ProgramParameterTextsAndValues) {
 }
 
 // Hosts take every edit as the user's gesture (automation write, undo step): a program the host
-// chose comes back as one request to read the values again, never as edits.
+// chose comes back as one request to read the values again, never as edits. It has arrived when
+// the host's call returns (see vst3_wrap_host_kinds_test.cpp for hosts that hold a lock there).
 TEST_F(VST3WrapTest, AProgramTheHostChoosesComesBackAsOneRestart) {
     make();
     effect->setProgram(3);
@@ -375,14 +376,19 @@ TEST_F(VST3WrapTest, AProgramTheHostChoosesComesBackAsOneRestart) {
     ASSERT_EQ(wrap->setParamNormalized(kProg, 3.0 / 15), kResultOk);
     EXPECT_EQ(effect->getProgram(), 3);
     EXPECT_FLOAT_EQ(effect->getParameter(kIpTrim), 0.125f);
-    // Not from inside the host's call: with its run loop's next turn.
-    EXPECT_TRUE(handler->calls().empty());
-    runHostLoop();
     const auto calls = handler->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, HandlerCall::kRestart);
     EXPECT_EQ(calls[0].flags, kParamValuesChanged);
     EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
+    EXPECT_TRUE(calls[0].insideHostCall);
+    // The controller's state is the component's: nothing to read again.
+    handler->clear();
+    IPtr<MemoryStream> saved = owned(new MemoryStream);
+    ASSERT_EQ(wrap->getState(saved), kResultOk);
+    saved->seek(0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(wrap->setComponentState(saved), kNotImplemented);
+    EXPECT_TRUE(handler->calls().empty());
     // The editor's own program change is the user's: reported parameter by parameter, in order.
     handler->clear();
     effect->setProgram(0);
@@ -396,137 +402,6 @@ TEST_F(VST3WrapTest, AProgramTheHostChoosesComesBackAsOneRestart) {
             EXPECT_EQ(edits[3 * i + k].id, static_cast<ParamID>(i));
         EXPECT_FLOAT_EQ(static_cast<float>(edits[3 * i + 1].value), effect->getParameter(i));
     }
-}
-
-// The host's own lock, held around each of its calls into the plug-in and taken again by its
-// component handler, as real hosts do. It is not recursive: taking it again on the thread that
-// holds it would wait for good, so that is reported instead, and so is a wait that times out.
-class HostLock {
-public:
-    bool lock() {
-        if (owner.load() == std::this_thread::get_id())
-            return false;
-        if (!mutex.try_lock_for(std::chrono::seconds(5)))
-            return false;
-        owner = std::this_thread::get_id();
-        return true;
-    }
-    void unlock() {
-        owner = std::thread::id();
-        mutex.unlock();
-    }
-
-private:
-    std::timed_mutex mutex;
-    std::atomic<std::thread::id> owner{};
-};
-
-// A component handler that takes the host's lock for every callback, then records it.
-class LockingHandler : public RecordingHandler {
-public:
-    explicit LockingHandler(HostLock& hostLock) : hostLock(hostLock) {}
-
-    tresult PLUGIN_API beginEdit(ParamID id) override {
-        return locked("beginEdit", [&] { return RecordingHandler::beginEdit(id); });
-    }
-    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override {
-        return locked("performEdit", [&] { return RecordingHandler::performEdit(id, value); });
-    }
-    tresult PLUGIN_API endEdit(ParamID id) override {
-        return locked("endEdit", [&] { return RecordingHandler::endEdit(id); });
-    }
-    tresult PLUGIN_API restartComponent(int32 flags) override {
-        return locked("restartComponent", [&] { return RecordingHandler::restartComponent(flags); });
-    }
-
-private:
-    template <class Call>
-    tresult locked(const char* what, Call call) {
-        if (!hostLock.lock()) {
-            ADD_FAILURE() << what << " waited for the lock the host holds around its call into the plug-in: "
-                          << "a real host would hang here";
-            return kResultFalse;
-        }
-        const tresult result = call();
-        hostLock.unlock();
-        return result;
-    }
-
-    HostLock& hostLock;
-};
-
-// Host calls that leave the host something to hear, each made under the host's lock: what they
-// queued arrives afterwards, once, with the run loop's next turn, and never inside the call.
-TEST_F(VST3WrapTest, WhatAHostCallQueuesArrivesAfterItOnceWithoutWaitingForTheHostsLock) {
-    HostLock hostLock;
-    handler = owned(new LockingHandler(hostLock));
-    make();
-    setup(48000);
-    // A state to restore: another program and input trim than the effect will have.
-    effect->setProgram(2);
-    effect->setParameter(kIpTrim, 0.3f);
-    IPtr<MemoryStream> saved = owned(new MemoryStream);
-    ASSERT_EQ(wrap->getState(saved), kResultOk);
-    effect->setProgram(0);
-    const auto underHostLock = [&](const std::function<void()>& call) {
-        ASSERT_TRUE(hostLock.lock());
-        call();
-        hostLock.unlock();
-    };
-    struct Case {
-        const char* name;
-        std::function<void()> call; // made under the host's lock, on the UI thread
-        int32 flags;                // the restart the host is to hear
-        std::size_t count;          // how many of them
-    } cases[] = {
-        {"the host chooses a program", [&] { wrap->setParamNormalized(kProg, 5.0 / 15); }, kParamValuesChanged, 1},
-        {"the host restores the component state",
-         [&] {
-             saved->seek(0, IBStream::kIBSeekSet, nullptr);
-             wrap->setState(saved);
-         },
-         kParamValuesChanged, 1},
-        // The controller's state is the component's: nothing to read again.
-        {"the host hands the controller the component state",
-         [&] {
-             saved->seek(0, IBStream::kIBSeekSet, nullptr);
-             EXPECT_EQ(wrap->setComponentState(saved), kNotImplemented);
-         },
-         0, 0},
-        {"the host chooses a compare row", [&] { wrap->setParamNormalized(kABBank, 3.0 / 7); }, kParamValuesChanged, 1},
-        {"the host automates look-ahead in a block", nullptr, kLatencyChanged, 1},
-    };
-    // Look-ahead automated on the host's audio thread, under its lock there too; the effect
-    // notices on its idle tick, a thread of its own.
-    const auto automateLookAhead = [&] {
-        IPtr<ParameterChanges> changes = owned(new ParameterChanges);
-        changes->add(kTDLookahead, 0, normalisedOfReal(kTDLookahead, 10.0f));
-        AudioBlock block(2, 2, 64, false);
-        block.data().inputParameterChanges = changes;
-        std::thread audio([&] { underHostLock([&] { wrap->process(block.data()); }); });
-        audio.join();
-        std::thread idle([&] { effect->idleTick(); });
-        idle.join();
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        handler->clear();
-        if (c.call)
-            underHostLock(c.call);
-        else
-            automateLookAhead();
-        EXPECT_TRUE(handler->calls().empty());
-        for (int turn = 0; turn < 3; ++turn)
-            runHostLoop();
-        EXPECT_EQ(handler->callsInsideHostCalls(), 0u);
-        EXPECT_EQ(handler->edits().size(), 0u);
-        EXPECT_EQ(handler->calls().size(), c.count);
-        if (c.count > 0) {
-            EXPECT_EQ(handler->restarts(c.flags), c.count);
-        }
-        EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
-    }
-    EXPECT_EQ(wrap->getLatencySamples(), 480u);
 }
 
 // Automation of every parameter in blocks, and the idle tick on a thread of its own afterwards:
@@ -552,12 +427,10 @@ TEST_F(VST3WrapTest, AutomationInBlocksIsNeverReportedBack) {
     EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
 }
 
-#if SMTG_OS_LINUX
 // What the effect asks for on a thread of ours (its idle tick: a latency change; an editor
-// thread: a gesture) waits for the host's UI thread. A host that offers no run loop (Windows
-// hosts always run the UI thread's timers) hears of it at the start of its next call there that
-// only reads, in order; never within a call that changes something.
-TEST_F(VST3WrapTest, WithoutARunLoopRequestsWaitForTheHostsNextReadingCall) {
+// thread: a gesture) reaches a host that offers no run loop from the module's own thread, in
+// order, without waiting for the host to call again.
+TEST_F(VST3WrapTest, WithoutARunLoopRequestsFromOtherThreadsComeFromTheModulesOwnThread) {
     IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop"));
     make({}, plainHost);
     setup(48000);
@@ -570,10 +443,7 @@ TEST_F(VST3WrapTest, WithoutARunLoopRequestsWaitForTheHostsNextReadingCall) {
         effect->endEdit(kGain);
     });
     idle.join();
-    EXPECT_TRUE(handler->calls().empty());
-    ASSERT_EQ(wrap->setParamNormalized(kIpTrim, 0.5), kResultOk);
-    EXPECT_TRUE(handler->calls().empty());
-    EXPECT_EQ(wrap.reads()->getLatencySamples(), 480u);
+    ASSERT_TRUE(handler->waitForRestart(kLatencyChanged, std::chrono::seconds(10)));
     const auto calls = handler->calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].kind, HandlerCall::kBegin);
@@ -582,14 +452,17 @@ TEST_F(VST3WrapTest, WithoutARunLoopRequestsWaitForTheHostsNextReadingCall) {
     EXPECT_EQ(calls[2].kind, HandlerCall::kEnd);
     EXPECT_EQ(calls[3].kind, HandlerCall::kRestart);
     EXPECT_EQ(calls[3].flags, kLatencyChanged);
-    EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
+    for (const HandlerCall& call : calls) {
+        EXPECT_NE(call.thread, std::this_thread::get_id());
+        EXPECT_EQ(call.thread, calls[0].thread);
+    }
+    EXPECT_EQ(wrap->getLatencySamples(), 480u);
     // Nothing is sent twice.
-    wrap.reads()->getParameterCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(handler->calls().size(), 4u);
 }
-#endif
 
-// With the host's run loop the requests go out on its next turn, on the UI thread.
+// With the host's run loop, once it runs, the requests go out on its next turn, on the UI thread.
 TEST_F(VST3WrapTest, RequestsFromOtherThreadsGoOutWithTheHostsRunLoop) {
     IPtr<RunLoopHost> loopHost = owned(new RunLoopHost);
     FakeEffect::nextOptions = {};
@@ -601,15 +474,19 @@ TEST_F(VST3WrapTest, RequestsFromOtherThreadsGoOutWithTheHostsRunLoop) {
     ASSERT_EQ(loopHost->timerCount(), 1u);
 #endif
     setup(48000);
+    loopHost->fire();
     ASSERT_EQ(wrap->setParamNormalized(kTDLookahead, normalisedOfReal(kTDLookahead, 10.0f)), kResultOk);
     handler->clear();
     std::thread idle([&] { effect->idleTick(); });
     idle.join();
+    // Not from a thread of ours: the host's loop runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(handler->calls().empty());
-#if SMTG_OS_LINUX
     loopHost->fire();
     EXPECT_EQ(handler->restarts(kLatencyChanged), 1u);
     EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(handler->callsInsideHostCalls(), 0u);
+#if SMTG_OS_LINUX
     // The host's run loop no longer calls us once the host ended our use.
     wrap->terminate();
     EXPECT_EQ(loopHost->timerCount(), 0u);
@@ -635,12 +512,20 @@ TEST_F(VST3WrapTest, TheComponentHandlersRunLoopServesWhenTheContextOffersNone) 
     IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop in its context"));
     make({}, plainHost);
     ASSERT_EQ(loopHandler->loop->timerCount(), 1u);
-    ASSERT_EQ(wrap->setParamNormalized(kProg, 2.0 / 15), kResultOk);
-    // Not even its reading calls deliver: the run loop does.
-    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 2.0 / 15);
+    loopHandler->loop->fireAll();
+    std::thread editor([&] {
+        effect->beginEdit(kGain);
+        effect->setParameterAutomated(kGain, 0.25f);
+        effect->endEdit(kGain);
+    });
+    editor.join();
+    // Neither a reading call nor a thread of ours delivers: the run loop does.
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kGain), 0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(handler->calls().empty());
     loopHandler->loop->fireAll();
-    EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
+    EXPECT_TRUE(handler->wholeGesturesOf(kGain));
+    EXPECT_EQ(handler->callsOffThread(std::this_thread::get_id()), 0u);
     wrap->terminate();
     EXPECT_EQ(loopHandler->loop->timerCount(), 0u);
     wrap = nullptr;

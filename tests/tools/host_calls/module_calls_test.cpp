@@ -14,6 +14,7 @@
 
 using tallowmere::hostcalls::FromModule;
 using tallowmere::hostcalls::IntoModule;
+using tallowmere::hostcalls::Reentry;
 
 namespace {
 
@@ -70,6 +71,21 @@ TEST_F(ModuleCalls, CallsFromInsideTheHostsCallsAreReportedWithBothNames) {
              IntoModule call("UpdateParameterNormalizedValue");
          },
          {}},
+        {"a callback inside a call of a host that takes them there",
+         [] {
+             IntoModule call("setParamNormalized", false, Reentry::kTaken);
+             EXPECT_TRUE(tallowmere::hostcalls::insideModuleCall());
+             FromModule restart("restartComponent");
+         },
+         {}},
+        {"a call that takes callbacks inside one that refuses them",
+         [] {
+             IntoModule outer("setState");
+             IntoModule inner("getParamNormalized", false, Reentry::kTaken);
+             FromModule restart("restartComponent");
+         },
+         {"the module called the host's restartComponent from inside the host's call getParamNormalized into it" +
+          freezes}},
         {"a callback after the host's calls are over",
          [] {
              {

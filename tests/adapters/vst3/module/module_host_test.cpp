@@ -1,5 +1,6 @@
 // The built VST3 module, loaded and driven as a host does: only through its exported factory
 // and the VST3 interfaces.
+#include "core/param_enum.h"
 #include "platform/vst3/memory_stream.h"
 #include "platform/vst3/parameter_changes.h"
 #include "platform/vst3/utf16_text.h"
@@ -9,14 +10,18 @@
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -165,8 +170,8 @@ TEST(ModuleHost, StateRoundTripIntoAFreshInstance) {
     }
 }
 
-#if SMTG_OS_LINUX
-// Windows hosts always dispatch the UI thread's timers; Linux hosts may offer no run loop.
+// A host without a run loop it runs for us (Ardour without its GUI, Carla with the editor
+// closed) hears of a latency change from the module's own thread, without calling again.
 TEST(ModuleHost, LookAheadLatencyReachesAHostWithoutARunLoop) {
     IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop"));
     ModuleSession s(static_cast<IHostApplication*>(plainHost.get()));
@@ -176,20 +181,118 @@ TEST(ModuleHost, LookAheadLatencyReachesAHostWithoutARunLoop) {
     s.handler->clear();
     ASSERT_EQ(s.controller->setParamNormalized(lookahead, s.controller->plainParamToNormalized(lookahead, 10.0)),
               kResultOk);
-    // The effect notices on its 10 ms idle tick, on a thread of its own; the host hears of it on
-    // its UI thread (here, the test's), at the start of the next call it makes there that only
-    // reads: this host has no run loop.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (s.handler->restarts(kLatencyChanged) == 0 && std::chrono::steady_clock::now() < end) {
-        s.controller.reads()->getParamNormalized(lookahead);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(s.handler->waitForRestart(kLatencyChanged, std::chrono::seconds(10)));
     EXPECT_EQ(s.handler->restarts(kLatencyChanged), 1u);
     EXPECT_EQ(s.processor->getLatencySamples(), 480u);
     EXPECT_EQ(s.handler->edits().size(), 0u);
-    EXPECT_EQ(s.handler->callsOffThread(std::this_thread::get_id()), 0u);
+    for (const HandlerCall& call : s.handler->restartCalls())
+        EXPECT_NE(call.thread, std::this_thread::get_id());
 }
-#endif
+
+// A host that reads its own copy of every value as soon as its calls return, as hosts built on
+// JUCE do: it sets every parameter and then the program, saves, changes a value and restores.
+// Its copy, kept up to date by what it reads inside restartComponent, matches the module's at
+// every step.
+TEST(ModuleHost, AHostReadingAtOnceKeepsItsCopyOfEveryValueThroughProgramsAndStates) {
+    constexpr int32 kParams = 97;
+    // The host's copy outlives the session: a late callback still finds it.
+    std::vector<double> copy(kParams, 0.0);
+    IPtr<HostApplication> host = owned(new HostApplication("Plugin Host (JUCE)"));
+    ModuleSession s(static_cast<IHostApplication*>(host.get()));
+    s.start(48000, 512);
+    IPtr<IEditController> controller = s.controller;
+    s.handler->answerRestartsWith([&copy, controller](int32 flags) {
+        if (flags & kParamValuesChanged)
+            for (int32 i = 0; i < kParams; ++i)
+                copy[i] = controller->getParamNormalized(static_cast<ParamID>(i));
+    });
+    const auto copyMatches = [&](const char* when) {
+        for (int32 i = 0; i < kParams; ++i)
+            EXPECT_EQ(copy[i], s.controller->getParamNormalized(static_cast<ParamID>(i)))
+                << when << ", parameter " << i;
+    };
+    for (int repeat = 0; repeat < 8; ++repeat) {
+        SCOPED_TRACE(repeat);
+        // Every parameter, then the program: the program brings every value of its own.
+        for (int32 i = 1; i < kParams; ++i) {
+            const double value = ((i * 37 + repeat * 11) % 101) / 100.0;
+            s.controller->setParamNormalized(static_cast<ParamID>(i), value);
+            copy[i] = s.controller->getParamNormalized(static_cast<ParamID>(i));
+        }
+        s.controller->setParamNormalized(kProgId, ((repeat * 5) % 16) / 15.0);
+        copyMatches("after the program");
+        const std::vector<double> saved = copy;
+        IPtr<MemoryStream> state = owned(new MemoryStream);
+        ASSERT_EQ(s.component->getState(state), kResultOk);
+        s.controller->setParamNormalized(1, 0.77);
+        copy[1] = 0.77;
+        state->seek(0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(s.component->setState(state), kResultOk);
+        copyMatches("after the restore");
+        for (int32 i = 0; i < kParams; ++i)
+            EXPECT_EQ(copy[i], saved[i]) << "parameter " << i << " not restored";
+    }
+    EXPECT_EQ(s.handler->edits().size(), 0u);
+}
+
+// The real values of a factory program by parameter index: the preset's own, else the defaults.
+std::vector<double> factoryProgramValues(int program) {
+    struct Row {
+        const char* name;
+        double real;
+    };
+#define TALLOWMERE_ROW(name, display, label, real, min, max, type) {#name, real},
+    static const Row rows[] = {TALLOWMERE_PARAMETERS(TALLOWMERE_ROW, TALLOWMERE_ROW)};
+#undef TALLOWMERE_ROW
+    std::vector<double> values;
+    for (const Row& row : rows)
+        values.push_back(row.real);
+    std::ifstream file(TALLOWMERE_FACTORY_BANK_JSON);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    cJSON* bank = cJSON_Parse(text.c_str());
+    const cJSON* preset = cJSON_GetArrayItem(cJSON_GetObjectItem(bank, "presets"), program);
+    const cJSON* named = cJSON_GetObjectItem(preset, "parameters");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (const cJSON* value = cJSON_GetObjectItem(named, rows[i].name); cJSON_IsNumber(value))
+            values[i] = value->valuedouble;
+    cJSON_Delete(bank);
+    return values;
+}
+
+// Ardour without its GUI (a scripted session): it holds its lock around loading a preset, which
+// its restartComponent takes too, and offers a run loop no main loop runs. Each factory program it
+// loads reaches it soon afterwards with no further call of its own, and the values it reads there
+// are the program's.
+TEST(ModuleHost, ArdourWithoutItsGuiHearsOfEachFactoryProgramItLoads) {
+    constexpr int32 kParams = 97;
+    // The host's copy outlives the session: a late callback (a latency change) still finds it.
+    std::vector<double> copy(kParams, -1.0);
+    IPtr<RunLoopHost> ardour = owned(new RunLoopHost("Ardour"));
+    ModuleSession s(static_cast<IHostApplication*>(ardour.get()));
+    s.controller.lockedAroundCalls();
+    s.start(48000, 512);
+    IPtr<IEditController> controller = s.controller;
+    s.handler->answerRestartsWith([&copy, controller](int32 flags) {
+        if (flags & kParamValuesChanged)
+            for (int32 i = 0; i < kParams; ++i)
+                copy[i] = controller->getParamNormalized(static_cast<ParamID>(i));
+    });
+    for (int program = 0; program < 16; ++program) {
+        SCOPED_TRACE(program);
+        const std::size_t before = s.handler->restarts(kParamValuesChanged);
+        ASSERT_EQ(s.controller->setParamNormalized(kProgId, program / 15.0), kResultOk);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (s.handler->restarts(kParamValuesChanged) == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(s.handler->restarts(kParamValuesChanged), before + 1);
+        const std::vector<double> expected = factoryProgramValues(program);
+        for (int32 i = 0; i < kParams; ++i)
+            EXPECT_NEAR(copy[i], s.controller->plainParamToNormalized(static_cast<ParamID>(i), expected[i]), 1e-6)
+                << "parameter " << i;
+    }
+    EXPECT_EQ(s.handler->callsInsideHostCalls(), 0u);
+    EXPECT_EQ(s.handler->edits().size(), 0u);
+}
 
 // A host with a run loop: the latency change goes out on one of its turns, on its UI thread.
 TEST(ModuleHost, LookAheadLatencyReachesTheHostThroughItsRunLoop) {

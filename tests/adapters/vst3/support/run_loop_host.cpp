@@ -1,5 +1,7 @@
 #include "tests/adapters/vst3/support/run_loop_host.h"
 
+#include <utility>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -7,7 +9,9 @@
 using namespace Steinberg;
 
 #if SMTG_OS_LINUX
-RunLoopHost::RunLoopHost() : HostApplication("Run loop host"), loop(owned(new tallowmere::vst3host::HostRunLoop)) {}
+RunLoopHost::RunLoopHost(std::string name)
+    : HostApplication(std::move(name)),
+      loop(owned(new tallowmere::vst3host::HostRunLoop)) {}
 
 tresult PLUGIN_API RunLoopHost::queryInterface(const TUID iid, void** obj) {
     if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
@@ -18,8 +22,10 @@ tresult PLUGIN_API RunLoopHost::queryInterface(const TUID iid, void** obj) {
 void RunLoopHost::fire() { loop->fireAll(); }
 
 std::size_t RunLoopHost::timerCount() const { return loop->timerCount(); }
+
+bool RunLoopHost::runUntil(const std::function<bool()>& done, int timeoutMs) { return loop->runUntil(done, timeoutMs); }
 #else
-RunLoopHost::RunLoopHost() : HostApplication("Run loop host") {}
+RunLoopHost::RunLoopHost(std::string name) : HostApplication(std::move(name)) {}
 
 tresult PLUGIN_API RunLoopHost::queryInterface(const TUID iid, void** obj) {
     return HostApplication::queryInterface(iid, obj);
@@ -42,4 +48,23 @@ void RunLoopHost::fire() {
 }
 
 std::size_t RunLoopHost::timerCount() const { return 0; }
+
+bool RunLoopHost::runUntil(const std::function<bool()>& done, int timeoutMs) {
+#ifdef _WIN32
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= static_cast<DWORD>(timeoutMs))
+            return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(1);
+    }
+    return true;
+#else
+    return done();
+#endif
+}
 #endif

@@ -7,10 +7,12 @@
 #include "tools/vst3_host/host_run_loop.h"
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 class RunLoopHost : public tallowmere::vst3::HostApplication {
 public:
-    RunLoopHost();
+    explicit RunLoopHost(std::string name = "Run loop host");
 
     // The host application, and on Linux its run loop too.
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -20,6 +22,9 @@ public:
     // timer periods, so the plug-in's thread timers run.
     void fire();
     std::size_t timerCount() const;
+    // The host's UI thread runs its loop (Windows: dispatches its messages) on the calling thread
+    // until done() answers true (true) or timeoutMs passed (false).
+    bool runUntil(const std::function<bool()>& done, int timeoutMs);
 #if SMTG_OS_LINUX
     Steinberg::Linux::IRunLoop* runLoop() const { return loop.get(); }
 

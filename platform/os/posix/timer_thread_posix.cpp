@@ -1,5 +1,5 @@
 // POSIX timer: a thread that ticks every period until stopped.
-#include "platform/os/backend.h"
+#include "platform/os/timer_thread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,15 +19,13 @@ struct TimerState {
 
 } // namespace
 
-struct IdleTimer::Backend {
+struct TimerThread {
     std::shared_ptr<TimerState> state; // shared with the thread, which may outlive a self-stop
     std::thread thread;
 };
 
-namespace backend {
-
-IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
-    auto* b = new IdleTimer::Backend;
+TimerThread* startTimerThread(TickTarget& timer, int periodMs) {
+    auto* b = new TimerThread;
     b->state = std::make_shared<TimerState>();
     b->thread = std::thread([state = b->state, &timer, periodMs] {
         const auto period = std::chrono::milliseconds(periodMs);
@@ -46,7 +44,7 @@ IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
     return b;
 }
 
-void stopTimer(IdleTimer::Backend* b) {
+void stopTimerThread(TimerThread* b) {
     {
         std::lock_guard lock(b->state->mutex);
         b->state->stopping = true;
@@ -59,5 +57,4 @@ void stopTimer(IdleTimer::Backend* b) {
     delete b;
 }
 
-} // namespace backend
 } // namespace tallowmere::os

@@ -2,8 +2,8 @@
 // ticks come without a message loop, off the host's audio thread, and stop() works from any thread.
 // The thread holds a reference on this module and drops it as its very last act, so a host that
 // unloads the plug-in while the timer still runs cannot pull the code from under a tick.
-#include "platform/os/backend.h"
 #include "platform/os/own_module.h"
+#include "platform/os/timer_thread.h"
 
 #include <memory>
 #include <windows.h>
@@ -15,14 +15,14 @@
 namespace tallowmere::os {
 namespace {
 
-// Owned by the timer thread, which may outlive the Backend when a tick stops its own timer.
-struct TimerThread {
-    IdleTimer* timer = nullptr;
+// Owned by the thread, which may outlive its TimerThread record when a tick stops its own timer.
+struct TickingThread {
+    TickTarget* timer = nullptr;
     HANDLE stop = nullptr;   // manual-reset event, set once to end the thread
     HANDLE period = nullptr; // periodic waitable timer
     HMODULE module = nullptr;
 
-    ~TimerThread() {
+    ~TickingThread() {
         if (period)
             CloseHandle(period);
         if (stop)
@@ -31,7 +31,7 @@ struct TimerThread {
 };
 
 DWORD WINAPI runTimer(void* param) {
-    auto* t = static_cast<TimerThread*>(param);
+    auto* t = static_cast<TickingThread*>(param);
     // Stop comes first: when both are signalled the wait reports it, and no tick follows a stop.
     // An auto-reset timer stays signalled once however many periods a slow tick took, so late
     // ticks are not made up for: the clients want idle time, not a tick count.
@@ -61,20 +61,18 @@ HANDLE makePeriodTimer(int periodMs) {
 
 } // namespace
 
-struct IdleTimer::Backend {
+struct TimerThread {
     HANDLE thread = nullptr;
     HANDLE stop = nullptr; // our own handle to the thread's stop event
     DWORD threadId = 0;
 };
 
-namespace backend {
-
-IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
-    auto t = std::make_unique<TimerThread>();
+TimerThread* startTimerThread(TickTarget& timer, int periodMs) {
+    auto t = std::make_unique<TickingThread>();
     t->timer = &timer;
     t->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     t->period = makePeriodTimer(periodMs);
-    auto b = std::make_unique<IdleTimer::Backend>();
+    auto b = std::make_unique<TimerThread>();
     if (!t->stop || !t->period ||
         !DuplicateHandle(GetCurrentProcess(), t->stop, GetCurrentProcess(), &b->stop, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return nullptr;
@@ -93,7 +91,7 @@ IdleTimer::Backend* startTimer(IdleTimer& timer, int periodMs) {
     return b.release();
 }
 
-void stopTimer(IdleTimer::Backend* b) {
+void stopTimerThread(TimerThread* b) {
     SetEvent(b->stop);
     // Stopped from one of its own ticks: the thread ends when that tick returns.
     if (GetCurrentThreadId() != b->threadId)
@@ -103,5 +101,4 @@ void stopTimer(IdleTimer::Backend* b) {
     delete b;
 }
 
-} // namespace backend
 } // namespace tallowmere::os
