@@ -189,6 +189,17 @@ TEST(ModuleHost, LookAheadLatencyReachesAHostWithoutARunLoop) {
         EXPECT_NE(call.thread, std::this_thread::get_id());
 }
 
+// The host reads every value into its own copy inside restartComponent, as hosts do when told the
+// values changed; it holds the plug-in while it reads.
+void keepCopyOnRestart(ModuleSession& s, std::vector<double>& copy) {
+    IPtr<IEditController> controller = s.controller;
+    s.handler->answerRestartsWith([&copy, controller](int32 flags) {
+        if (flags & kParamValuesChanged)
+            for (std::size_t i = 0; i < copy.size(); ++i)
+                copy[i] = controller->getParamNormalized(static_cast<ParamID>(i));
+    });
+}
+
 // A host that reads its own copy of every value as soon as its calls return, as hosts built on
 // JUCE do: it sets every parameter and then the program, saves, changes a value and restores.
 // Its copy, kept up to date by what it reads inside restartComponent, matches the module's at
@@ -200,12 +211,7 @@ TEST(ModuleHost, AHostReadingAtOnceKeepsItsCopyOfEveryValueThroughProgramsAndSta
     IPtr<HostApplication> host = owned(new HostApplication("Plugin Host (JUCE)"));
     ModuleSession s(static_cast<IHostApplication*>(host.get()));
     s.start(48000, 512);
-    IPtr<IEditController> controller = s.controller;
-    s.handler->answerRestartsWith([&copy, controller](int32 flags) {
-        if (flags & kParamValuesChanged)
-            for (int32 i = 0; i < kParams; ++i)
-                copy[i] = controller->getParamNormalized(static_cast<ParamID>(i));
-    });
+    keepCopyOnRestart(s, copy);
     const auto copyMatches = [&](const char* when) {
         for (int32 i = 0; i < kParams; ++i)
             EXPECT_EQ(copy[i], s.controller->getParamNormalized(static_cast<ParamID>(i)))
@@ -271,12 +277,7 @@ TEST(ModuleHost, ArdourWithoutItsGuiHearsOfEachFactoryProgramItLoads) {
     ModuleSession s(static_cast<IHostApplication*>(ardour.get()));
     s.controller.lockedAroundCalls();
     s.start(48000, 512);
-    IPtr<IEditController> controller = s.controller;
-    s.handler->answerRestartsWith([&copy, controller](int32 flags) {
-        if (flags & kParamValuesChanged)
-            for (int32 i = 0; i < kParams; ++i)
-                copy[i] = controller->getParamNormalized(static_cast<ParamID>(i));
-    });
+    keepCopyOnRestart(s, copy);
     for (int program = 0; program < 16; ++program) {
         SCOPED_TRACE(program);
         const std::size_t before = s.handler->restarts(kParamValuesChanged);
