@@ -4,6 +4,7 @@
 #include "platform/vst3/utf16_text.h"
 
 #include <cstdio>
+#include <utility>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -40,12 +41,8 @@ tresult PLUGIN_API SingleComponentEffect::terminate() {
     parameters.removeAll();
     removeAudioBuses();
     removeEventBuses();
-    IPtr<IComponentHandler> dropped;
-    {
-        std::lock_guard lock(handlerMutex);
-        dropped = handler; // released outside the lock: the host may call back into us
-        handler = nullptr;
-    }
+    HandlerHold dropped; // released outside the lock: the host may call back into us
+    swapHandler(dropped);
     hostContext = nullptr;
     return kResultOk;
 }
@@ -182,15 +179,19 @@ tresult PLUGIN_API SingleComponentEffect::setParamNormalized(ParamID id, ParamVa
 }
 
 tresult PLUGIN_API SingleComponentEffect::setComponentHandler(IComponentHandler* newHandler) {
-    IPtr<IComponentHandler> dropped;
     {
         std::lock_guard lock(handlerMutex);
-        if (handler == newHandler)
+        if (handler ? handler->get() == newHandler : !newHandler)
             return kResultTrue;
-        dropped = handler; // released outside the lock
-        handler = newHandler;
     }
+    HandlerHold given = newHandler ? std::make_shared<const IPtr<IComponentHandler>>(newHandler) : nullptr;
+    swapHandler(given); // `given` now holds the replaced handler, released here
     return kResultOk;
+}
+
+void SingleComponentEffect::swapHandler(HandlerHold& replacement) {
+    std::lock_guard lock(handlerMutex);
+    std::swap(handler, replacement);
 }
 
 IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString) { return nullptr; }
@@ -198,8 +199,12 @@ IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString) { return null
 // ---- Edits to the host ----
 
 IPtr<IComponentHandler> SingleComponentEffect::componentHandler() const {
-    std::lock_guard lock(handlerMutex);
-    return handler;
+    HandlerHold held;
+    {
+        std::lock_guard lock(handlerMutex);
+        held = handler;
+    }
+    return held ? *held : nullptr;
 }
 
 tresult SingleComponentEffect::beginEdit(ParamID id) {

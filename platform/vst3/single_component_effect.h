@@ -5,9 +5,10 @@
 // handler. Operations a subclass must give meaning to answer "not implemented" or "false" here.
 //
 // Threads. The host sets up, saves and restores on its user-interface thread and processes on its
-// audio thread. Edits and restart requests may be sent from another thread of the effect (an idle
-// timer) while the host installs or drops its handler, so the handler is handed over under a
-// lock; nothing here is called from process().
+// audio thread. Edits and restart requests may be sent from another thread of the effect while
+// the host installs or drops its handler, so the handler is handed over under a lock; the host's
+// object is never called (not even addRef or release) while that lock is held. Nothing here is
+// called from process().
 #include "platform/vst3/bus_list.h"
 #include "platform/vst3/parameter_container.h"
 #include "platform/vst3/ref_count.h"
@@ -17,6 +18,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <memory>
 #include <mutex>
 
 class SingleComponentEffect : public Steinberg::Vst::IComponent,
@@ -112,6 +114,12 @@ protected:
 private:
     tallowmere::vst3::RefCount refCount;
     Steinberg::IPtr<Steinberg::FUnknown> hostContext;
+    // The handler, held through a shared hold so that copying it under the lock calls nothing of
+    // the host's; its reference is taken and dropped outside.
+    using HandlerHold = std::shared_ptr<const Steinberg::IPtr<Steinberg::Vst::IComponentHandler>>;
+    // Swaps in `replacement`, which then holds the handler replaced: released by the caller,
+    // outside the lock.
+    void swapHandler(HandlerHold& replacement);
     mutable std::mutex handlerMutex;
-    Steinberg::IPtr<Steinberg::Vst::IComponentHandler> handler; // guarded by handlerMutex
+    HandlerHold handler; // guarded by handlerMutex
 };
