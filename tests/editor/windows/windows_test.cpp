@@ -160,6 +160,30 @@ TEST(SetupWindow, RelocateMovesTheModsFolderForThisAndLaterSessions) {
     EXPECT_TRUE(b.recorder.log.empty());
 }
 
+TEST(SetupWindow, RelocateMakesTheNewModsFolderWhenItCan) {
+    const struct {
+        const char* name;
+        const char* base; // below the test's folder
+        bool made;
+    } cases[] = {
+        {"missing parents", "New/Base", true},
+        // A folder that cannot be made, for every user including root.
+        {"base is a file", "file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupBench b;
+        writeText(b.temp.path / "file", "x");
+        const fs::path chosen = b.temp.path / c.base;
+        b.click(599, 10);
+        b.scope.system.queueFileAnswer(tallowmere::os::pathToUtf8(chosen));
+        b.click(181, kS + 220);
+        EXPECT_EQ(tallowmere::mods::getModsFolder(), chosen / "Mods"); // relocated either way
+        EXPECT_EQ(fs::is_directory(chosen / "Mods"), c.made);
+        EXPECT_EQ(readText(b.temp.path / "file"), "x");
+    }
+}
+
 namespace {
 
 // Values of the editor: id / 1000.
