@@ -96,7 +96,12 @@ CMouseEventResult ModSaveWindow::onMouseDown(const CPoint& where, CButtonState b
 }
 
 void ModSaveWindow::saveMod() {
-    const std::string initial = tallowmere::os::pathToUtf8(tallowmere::mods::getModsFolder()) + "/Tallowmere mod.mod";
+    // A file dialog given a folder that is not there opens somewhere else, and a mod saved there
+    // never shows in the mods menu; on a fresh install nothing has made the mods folder yet. One
+    // that cannot be made leaves the dialog to open where it can.
+    const std::filesystem::path folder = tallowmere::mods::getModsFolder();
+    tallowmere::os::createFolders(folder);
+    const std::string initial = tallowmere::os::pathToUtf8(folder) + "/Tallowmere mod.mod";
     if (const auto path = selectFile(getFrame(), false, "Choose destination filename", initial, "mod")) {
         const tallowmere::JsonPtr mod = tallowmere::mods::makeMod(
             categoryOn, [this](int32_t id) { return editor ? editor->getParameter(id) : 0.0f; });

@@ -161,8 +161,12 @@ void SetupWindow::saveDefaultBank() {
 }
 
 void SetupWindow::relocate() {
-    if (const auto folder = selectFolder(getFrame(), "Select New Mods Base Folder:"))
+    if (const auto folder = selectFolder(getFrame(), "Select New Mods Base Folder:")) {
         tallowmere::mods::relocateModsFolder(*folder);
+        // Made now, so the user finds it where they chose and the save dialogs open inside it. A
+        // folder that cannot be made stays the mods folder all the same, as chosen.
+        tallowmere::os::createFolders(tallowmere::mods::getModsFolder());
+    }
 }
 
 bool SetupWindow::isTypeOf(const char* type) const {

@@ -5,16 +5,22 @@
 #include "core/json_writer.h"
 #include "core/param_enum.h"
 #include "core/param_enum_registry.h"
+#include "editor/menus/preset_menu.h"
 #include "editor/mods/mods_folder.h"
 #include "editor_framework/vg_editor.h"
 #include "platform/os/resources.h"
 #include "platform/os/settings_store.h"
 #include "platform/vst2/audio_effect.h"
+#include "tests/editor/support/editor_session.h"
 #include "tests/editor/support/mods_fixture.h"
 #include "tests/platform/vstgui/support/kit_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +160,30 @@ TEST(SetupWindow, RelocateMovesTheModsFolderForThisAndLaterSessions) {
     EXPECT_TRUE(b.recorder.log.empty());
 }
 
+TEST(SetupWindow, RelocateMakesTheNewModsFolderWhenItCan) {
+    const struct {
+        const char* name;
+        const char* base; // below the test's folder
+        bool made;
+    } cases[] = {
+        {"missing parents", "New/Base", true},
+        // A folder that cannot be made, for every user including root.
+        {"base is a file", "file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupBench b;
+        writeText(b.temp.path / "file", "x");
+        const fs::path chosen = b.temp.path / c.base;
+        b.click(599, 10);
+        b.scope.system.queueFileAnswer(tallowmere::os::pathToUtf8(chosen));
+        b.click(181, kS + 220);
+        EXPECT_EQ(tallowmere::mods::getModsFolder(), chosen / "Mods"); // relocated either way
+        EXPECT_EQ(fs::is_directory(chosen / "Mods"), c.made);
+        EXPECT_EQ(readText(b.temp.path / "file"), "x");
+    }
+}
+
 namespace {
 
 // Values of the editor: id / 1000.
@@ -242,3 +272,121 @@ TEST(ModSaveWindow, ExportsAFolderAsOneModsBank) {
               "\t\"1 Init\":\t{\n\t\t\"kDynRatio\":\t0.500000\n\t}\n}");
     EXPECT_EQ(b.recorder.log, Log{"changed 537 0"});
 }
+
+#ifndef _WIN32 // the default bank folder comes from the environment only on POSIX systems
+namespace {
+
+// A new user's first session where no installer runs: a data folder of the test's own (through the
+// environment, as a user's home gives it), no bank folder stored, and the product editor open on
+// the real effect. `prepare` gets the data folder before the session starts.
+class FreshInstall {
+public:
+    explicit FreshInstall(const std::function<void(const fs::path&)>& prepare) {
+        if (const char* previous = std::getenv("XDG_DATA_HOME"))
+            previousDataHome = previous;
+        prepare(dataHome);
+        setenv("XDG_DATA_HOME", tallowmere::os::pathToUtf8(dataHome).c_str(), 1);
+        store.values["globals"] = "{}";
+        tallowmere::os::setSettingsStoreForTesting(&store);
+        GlobalSettings::instance().load();
+        tallowmere::mods::resetModsFolderForTesting();
+        s.emplace();
+        s->open();
+        s->idle();
+    }
+    ~FreshInstall() {
+        s.reset();
+        tallowmere::mods::resetModsFolderForTesting();
+        tallowmere::os::setSettingsStoreForTesting(nullptr);
+        GlobalSettings::instance().load();
+        if (previousDataHome)
+            setenv("XDG_DATA_HOME", previousDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    FreshInstall(const FreshInstall&) = delete;
+    FreshInstall& operator=(const FreshInstall&) = delete;
+
+    template <class View>
+    View* find(int32_t tag) {
+        for (int32_t i = s->editor->findNextControl(tag, -1); i >= 0; i = s->editor->findNextControl(tag, i)) {
+            if (auto* view = dynamic_cast<View*>(s->editor->getControl(i)))
+                return view;
+        }
+        return nullptr;
+    }
+
+    TempFolder temp;
+    fs::path dataHome = temp.path / "home" / ".local" / "share";
+    std::optional<std::string> previousDataHome;
+    tallowmere::os::MemorySettingsStore store;
+    std::optional<edtest::EditorSession> s;
+};
+
+} // namespace
+
+TEST(ModSaveWindow, OnAFreshInstallTheSaveDialogOpensInAModsFolderMadeForIt) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& dataHome)> prepare;
+        bool canMake;    // the mods folder can be made (or is there)
+        Names modsBelow; // files below the mods folder after the save
+        Names menu;      // the mods menu after the window closed
+    } cases[] = {
+        {"nothing made yet", [](const fs::path&) {}, true, {"Tallowmere mod.mod"}, {"Tallowmere mod"}},
+        {"mods folder already there",
+         [](const fs::path& data) {
+             writeText(data / "Brindlex/Tallowmere/Mods/Drums/Kick.mod", "{\"kDynThresh\": 1}");
+         },
+         true,
+         {"Drums/Kick.mod", "Tallowmere mod.mod"},
+         {"Drums", "Tallowmere mod"}},
+        // A folder that cannot be made, for every user including root.
+        {"data folder is a file", [](const fs::path& data) { writeText(data, "x"); }, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshInstall fresh(c.prepare);
+        // Where a new user's mods live: the bank folder's "Mods" in the data folder.
+        const fs::path mods = fresh.dataHome / "Brindlex" / "Tallowmere" / "Mods";
+        const bool wasThere = fs::exists(mods);
+        auto* window = fresh.find<ModSaveWindow>(kGUISaveMods);
+        ASSERT_NE(window, nullptr);
+        fresh.s->editor->valueChanged(window);
+        ASSERT_TRUE(fresh.s->editor->isModSaveOpen());
+        fresh.s->idle();
+
+        // The user keeps the offered name, or saves elsewhere when the folder could not be made.
+        const std::string offered = tallowmere::os::pathToUtf8(mods) + "/Tallowmere mod.mod";
+        const fs::path elsewhere = fresh.temp.path / "Glue.mod";
+        fresh.s->windows.system.queueFileAnswer(c.canMake ? offered : tallowmere::os::pathToUtf8(elsewhere));
+        const CRect r = window->getFrameRect();
+        fresh.s->window().click(r.left + 520, r.top + window->getHeight() / 8 + 215);
+        fresh.s->idle();
+
+        const auto& requests = fresh.s->windows.system.getFileRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].command, CFileSelectRequest::kSave);
+        EXPECT_EQ(requests[0].initialPath, offered);
+        ASSERT_EQ(fs::is_directory(mods), c.canMake);
+        if (c.canMake) {
+            Names files = filesBelow(mods);
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(files, c.modsBelow);
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(elsewhere));
+        }
+        if (wasThere) {
+            EXPECT_EQ(readText(mods / "Drums" / "Kick.mod"), "{\"kDynThresh\": 1}");
+        }
+        EXPECT_FALSE(fresh.s->editor->isModSaveOpen());
+        auto* menu = fresh.find<CPresetMenu>(kGUIFactorySet);
+        ASSERT_NE(menu, nullptr);
+        Names listed;
+        for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+            listed.push_back(menu->getEntryTitle(i));
+        EXPECT_EQ(listed, c.menu);
+    }
+}
+#endif
