@@ -6,14 +6,14 @@ AudioEngine:start(false)
 
 local function near(a, b) return math.abs(a - b) <= 1e-3 * math.max(1, math.abs(b)) end
 
--- Prints the first few values that differ, naming them after `what`.
+-- Given `what`, prints the first few values that differ, naming them after it.
 function wrong_values(proc, plug, want, what)
   local wrong = 0
   for i = 0, #want.values - 1 do
     local v = ARDOUR.LuaAPI.get_processor_param(proc, i, false)
     if not near(v, want.values[i + 1]) then
       wrong = wrong + 1
-      if wrong <= 3 then
+      if what and wrong <= 3 then
         print(string.format("  %s: %s reads %g, the bank holds %g", what, plug:parameter_label(i), v, want.values[i + 1]))
       end
     end
