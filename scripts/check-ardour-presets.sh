@@ -10,18 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 ensure_packages ardour python3
-bundle=build/Tallowmere.vst3
-if [ ! -d "$bundle" ]; then
-    echo "No $bundle: run ./scripts/demo.sh first."
-    exit 1
-fi
-mkdir -p ~/.vst3
-if [ ! -e ~/.vst3/Tallowmere.vst3 ]; then
-    ln -s "$PWD/$bundle" ~/.vst3/Tallowmere.vst3
-    echo "Linked $bundle into ~/.vst3."
-fi
-# The host indexes plug-ins with its own scanner; the headless session only reads that index.
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q ~/.vst3/Tallowmere.vst3
+prepare_ardour_check
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
