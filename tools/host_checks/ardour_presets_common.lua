@@ -1,5 +1,6 @@
 -- What both passes of the preset check share (see scripts/check-ardour-presets.sh): the headless
--- engine, and the count of a program's values the host reads otherwise than the bank holds them.
+-- engine (the latency check starts it here too), and the count of a program's values the host reads
+-- otherwise than the bank holds them.
 ARDOUR.config():set_hide_dummy_backend(false)
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:start(false)
