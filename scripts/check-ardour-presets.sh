@@ -1,26 +1,16 @@
 #!/usr/bin/env bash
 # A check in a real host, by hand (not part of test.sh: it needs Ardour 7, about 1 GB of packages).
 # With the module in ~/.vst3, Ardour's headless Lua session makes a session with one instance,
-# chooses each factory program through the host's own preset menu entries, saves a snapshot per
-# program, reopens every snapshot and compares the host's preset and the values it reads with the
-# factory bank. A host that deadlocks on a callback hangs here: each pass has a time limit.
+# chooses each factory program through the host's own preset menu entries, compares the values the
+# host reads within half a second (nothing saved before) with the factory bank, saves a snapshot per
+# program, reopens every snapshot and compares the host's preset and the values it reads again.
+# A host that deadlocks on a callback hangs here: each pass has a time limit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 ensure_packages ardour python3
-bundle=build/Tallowmere.vst3
-if [ ! -d "$bundle" ]; then
-    echo "No $bundle: run ./scripts/demo.sh first."
-    exit 1
-fi
-mkdir -p ~/.vst3
-if [ ! -e ~/.vst3/Tallowmere.vst3 ]; then
-    ln -s "$PWD/$bundle" ~/.vst3/Tallowmere.vst3
-    echo "Linked $bundle into ~/.vst3."
-fi
-# The host indexes plug-ins with its own scanner; the headless session only reads that index.
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q ~/.vst3/Tallowmere.vst3
+prepare_ardour_check
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -110,3 +110,20 @@ configure_and_build() {
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$(jobs_count)"
 }
+
+# For the checks in Ardour 7 (scripts/check-ardour-*.sh, run from the repository's top folder):
+# build/Tallowmere.vst3 linked into ~/.vst3 (a link already there is kept) and indexed by the
+# host's own scanner, whose index is all a headless session reads. Fails without the bundle.
+prepare_ardour_check() {
+    local bundle=build/Tallowmere.vst3
+    if [ ! -d "$bundle" ]; then
+        echo "No $bundle: run ./scripts/demo.sh first."
+        return 1
+    fi
+    mkdir -p ~/.vst3
+    if [ ! -e ~/.vst3/Tallowmere.vst3 ]; then
+        ln -s "$PWD/$bundle" ~/.vst3/Tallowmere.vst3
+        echo "Linked $bundle into ~/.vst3."
+    fi
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q ~/.vst3/Tallowmere.vst3
+}
