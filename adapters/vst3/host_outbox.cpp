@@ -1,6 +1,5 @@
 #include "adapters/vst3/host_outbox.h"
 
-#include <utility>
 #include <vector>
 
 using namespace Steinberg;
@@ -8,36 +7,10 @@ using namespace Steinberg::Vst;
 
 namespace tallowmere::vst3 {
 
-void HostOutbox::setHandler(IComponentHandler* handler) {
-    SharedHandler made = handler ? std::make_shared<const HandlerHold>(handler) : nullptr;
-    {
-        std::lock_guard lock(handlerMutex);
-        if (closed)
-            return;
-        std::swap(held, made);
-    }
-    // `made` now holds the replaced handler: released here, outside the lock.
-}
-
 void HostOutbox::close() {
-    SharedHandler dropped;
-    {
-        std::lock_guard lock(handlerMutex);
-        closed = true;
-        std::swap(held, dropped);
-    }
+    handler.reset();
     edits.clear();
     restartFlags.store(0);
-}
-
-void HostOutbox::reopen() {
-    std::lock_guard lock(handlerMutex);
-    closed = false;
-}
-
-HostOutbox::SharedHandler HostOutbox::currentHandler() const {
-    std::lock_guard lock(handlerMutex);
-    return closed ? nullptr : held;
 }
 
 void HostOutbox::queueEdit(const Edit& edit) { edits.push(edit); }
@@ -52,8 +25,7 @@ void HostOutbox::deliver() {
     for (int pass = 0; pass < 2; ++pass) {
         if (!anyWaiting() || delivering.exchange(true))
             return;
-        const SharedHandler target = currentHandler();
-        deliverHeld(target ? target->handler.get() : nullptr);
+        deliverHeld(handler.get());
         delivering.store(false);
     }
 }

@@ -3,28 +3,27 @@
 // until a thread may hand it to the host's component handler, and which thread that is.
 //
 // Three carriers serve it (VST3Wrap decides for the first two):
-// - the end of the host's own call into us on its UI thread, for what that call set off: the host
-//   then reads the new values as soon as its call returns (most hosts take callbacks there);
+// - the end of the host's own call into us, on the thread that made it, for what that call set
+//   off: the host then reads the new values as soon as its call returns (most hosts take
+//   callbacks there);
 // - the host's run loop, on its UI thread: Linux IRunLoop, a Windows timer of the UI thread;
 // - the module's message thread (platform/os/message_thread.h), where neither serves: no run loop
 //   is held, or the one held has never fired and a request has waited kSilentRunLoopMs for it (a
 //   host that offers its GUI's run loop while no GUI runs). A run loop that has fired once is
-//   trusted while we hold it. While the host is inside a call on its UI thread the message thread
-//   leaves the requests to that call's end, or to the next carrier once the call is over.
+//   trusted while we hold it. While the host is inside a call into us the message thread leaves
+//   the requests to that call's end, or to the next carrier once the call is over.
 //
 // No lock of ours is held while the host is called, and closing never waits for a delivery
 // under way (it may be waiting inside the host for a lock the closing thread's host holds). The
 // message thread holds this object, not the adapter, so a delivery outlives the adapter safely.
 #include "core/pending_host_requests.h"
 #include "platform/os/message_thread.h"
+#include "platform/vst3/shared_host_ptr.h"
 
-#include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <atomic>
 #include <chrono>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 namespace tallowmere::vst3 {
@@ -39,14 +38,11 @@ public:
 
     static constexpr std::chrono::milliseconds kSilentRunLoopMs{200};
 
-    // Where requests go (null: nowhere; they are dropped). The handler it replaces is released
-    // outside our lock.
-    void setHandler(Steinberg::Vst::IComponentHandler* handler);
-    // The host ended our use: what waits is dropped, the handler released, and no delivery starts
-    // any more. Never waits for one under way.
+    // Where requests go (null: nowhere; they are dropped).
+    void setHandler(Steinberg::Vst::IComponentHandler* given) { handler.reset(given); }
+    // The host ended our use: what waits is dropped, the handler released, and no delivery that
+    // starts afterwards reaches the host. Never waits for one under way.
     void close();
-    // A host that initializes us again after it ended our use.
-    void reopen();
 
     // Any thread but the audio thread (the edit queue takes a lock).
     void queueEdit(const Edit& edit);
@@ -62,7 +58,7 @@ public:
     // fired (it runs, so it is trusted).
     void setRunLoopHeld(bool held);
     void runLoopFired();
-    // UI thread: the host's outermost call into us begins or ends.
+    // The host's outermost call into us on one of its threads begins or ends.
     void hostCallBegins() { hostCallsUnderWay.fetch_add(1); }
     void hostCallEnds() { hostCallsUnderWay.fetch_sub(1); }
 
@@ -71,21 +67,11 @@ public:
 
 private:
     enum RunLoop { kNone, kSilent, kTrusted };
-    struct HandlerHold {
-        explicit HandlerHold(Steinberg::Vst::IComponentHandler* given) : handler(given) {}
-        Steinberg::IPtr<Steinberg::Vst::IComponentHandler> handler;
-    };
-    using SharedHandler = std::shared_ptr<const HandlerHold>;
 
-    // The handler for one delivery; null once closed. Copies a shared hold: the host's object is
-    // not called under the lock.
-    SharedHandler currentHandler() const;
     // One delivery while this thread holds the right to deliver.
     void deliverHeld(Steinberg::Vst::IComponentHandler* target);
 
-    mutable std::mutex handlerMutex;
-    SharedHandler held;  // guarded by handlerMutex
-    bool closed = false; // guarded by handlerMutex
+    SharedHostPtr<Steinberg::Vst::IComponentHandler> handler;
 
     tallowmere::PendingHostRequests<Edit> edits;
     std::atomic<Steinberg::int32> restartFlags{0};

@@ -116,8 +116,9 @@ bool VST3Wrap::hostLocksAroundItsCalls(const char* hostName) {
 
 // ---- Calls into the host ----
 
-VST3Wrap::UiCall::UiCall(VST3Wrap& wrap, Kind kind) : wrap(wrap), kind(kind) {
-    if (!wrap.onUiThread() || onAudioThread())
+VST3Wrap::HostCall::HostCall(VST3Wrap& wrap, Kind kind) : wrap(wrap), kind(kind) {
+    // The audio thread's calls (process) only move atomics and raise flags.
+    if (onAudioThread())
         return;
     outermost = !tallowmere::inHostCall();
     hostCall.emplace();
@@ -128,14 +129,17 @@ VST3Wrap::UiCall::UiCall(VST3Wrap& wrap, Kind kind) : wrap(wrap), kind(kind) {
     wrap.applyPendingProgram();
 }
 
-VST3Wrap::UiCall::~UiCall() {
+VST3Wrap::HostCall::~HostCall() {
     hostCall.reset();
     if (!outermost)
         return;
-    // What the call set off reaches the host before it returns, so it reads the new values as
-    // soon as it likes; a host holding its lock here hears of it from a carrier afterwards.
-    if (kind == kChanges && !wrap.hostLocksAroundCalls)
-        wrap.deliverPending();
+    // What the call set off reaches the host before it returns, on the thread that made it, so
+    // the host reads the new values as soon as it likes; a host holding its lock here hears of it
+    // from a carrier afterwards.
+    if (kind == kChanges && !wrap.hostLocksAroundCalls.load()) {
+        wrap.applyPendingProgram();
+        wrap.outbox->deliver();
+    }
     wrap.outbox->hostCallEnds();
 }
 
@@ -299,9 +303,8 @@ tresult PLUGIN_API VST3Wrap::initialize(FUnknown* context) {
         return kResultFalse;
     // Hosts initialize on their UI thread: the one thread on which we call them.
     uiThread = std::this_thread::get_id();
-    UiCall call(*this);
+    HostCall call(*this);
     hostLocksAroundCalls = hostLocksAroundItsCalls(hostNameOf(context).c_str());
-    outbox->reopen();
     // Hosts offer their run loop through the context, or else through the component handler
     // or the plug frame of a view (asked when those come).
     offerRunLoop(context);
@@ -327,7 +330,7 @@ tresult PLUGIN_API VST3Wrap::terminate() {
 }
 
 tresult PLUGIN_API VST3Wrap::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
-    UiCall call(*this);
+    HostCall call(*this);
     const tresult result = SingleComponentEffect::activateBus(type, dir, index, state);
     if (result == kResultOk && type == kAudio && dir == kInput) {
         const tallowmere::vst3::Bus* bus = audioInputs.at(index);
@@ -340,7 +343,7 @@ tresult PLUGIN_API VST3Wrap::activateBus(MediaType type, BusDirection dir, int32
 tresult PLUGIN_API VST3Wrap::setState(IBStream* state) {
     if (!state)
         return kInvalidArgument;
-    UiCall call(*this);
+    HostCall call(*this);
     HostChangeScope restoring;
     // The state is everything from where the host's stream stands to its end (hosts hand over
     // streams that hold other data before ours).
@@ -372,7 +375,7 @@ tresult PLUGIN_API VST3Wrap::setState(IBStream* state) {
 tresult PLUGIN_API VST3Wrap::getState(IBStream* state) {
     if (!state)
         return kInvalidArgument;
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     void* data = nullptr;
     const VstInt32 size = core->getChunk(&data, false);
     if (size <= 0 || !data)
@@ -392,7 +395,7 @@ tresult PLUGIN_API VST3Wrap::getState(IBStream* state) {
 
 tresult PLUGIN_API VST3Wrap::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                                 int32 numOuts) {
-    UiCall call(*this);
+    HostCall call(*this);
     if (!inputs || !outputs || numIns < 1 || numIns > 2 || numOuts != 1 || audioInputs.empty())
         return kResultFalse;
     const SpeakerArrangement in = inputs[0];
@@ -443,13 +446,13 @@ tresult PLUGIN_API VST3Wrap::canProcessSampleSize(int32 symbolicSampleSize) {
 }
 
 uint32 PLUGIN_API VST3Wrap::getLatencySamples() {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     const VstInt32 delay = core->getAeffect()->initialDelay;
     return delay > 0 ? static_cast<uint32>(delay) : 0;
 }
 
 tresult PLUGIN_API VST3Wrap::setupProcessing(ProcessSetup& setup) {
-    UiCall call(*this);
+    HostCall call(*this);
     SingleComponentEffect::setupProcessing(setup);
     core->setSampleRate(static_cast<float>(setup.sampleRate));
     core->setBlockSize(setup.maxSamplesPerBlock);
@@ -662,7 +665,7 @@ ParamValue VST3Wrap::normalizedOfProgram(int32 program) const {
 }
 
 int32 PLUGIN_API VST3Wrap::getParameterCount() {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     return numParams + 1 + (midiInput ? 1 : 0);
 }
 
@@ -670,7 +673,7 @@ tresult PLUGIN_API VST3Wrap::setComponentHandler(IComponentHandler* handler) {
     // A host that never initialized us still gives its handler on its UI thread.
     if (uiThread.load() == std::thread::id())
         uiThread = std::this_thread::get_id();
-    UiCall call(*this);
+    HostCall call(*this);
     const tresult result = SingleComponentEffect::setComponentHandler(handler);
     outbox->setHandler(handler);
     offerRunLoop(handler);
@@ -678,7 +681,7 @@ tresult PLUGIN_API VST3Wrap::setComponentHandler(IComponentHandler* handler) {
 }
 
 tresult PLUGIN_API VST3Wrap::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     if (paramIndex >= 0 && paramIndex < numParams) {
         info = ParameterInfo{};
         info.id = static_cast<ParamID>(paramIndex);
@@ -725,7 +728,7 @@ tresult PLUGIN_API VST3Wrap::getParameterInfo(int32 paramIndex, ParameterInfo& i
 }
 
 tresult PLUGIN_API VST3Wrap::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     char text[kTextSize] = "";
     if (isPitchBend(id))
         std::snprintf(text, sizeof text, "%f", 2.0 * valueNormalized - 1.0);
@@ -740,7 +743,7 @@ tresult PLUGIN_API VST3Wrap::getParamStringByValue(ParamID id, ParamValue valueN
 }
 
 tresult PLUGIN_API VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     if (!isCoreParameter(id) && id != kProgramParamId && !isPitchBend(id))
         return kResultFalse;
     char text[kTextSize];
@@ -779,7 +782,7 @@ ParamValue PLUGIN_API VST3Wrap::plainParamToNormalized(ParamID id, ParamValue pl
 }
 
 ParamValue PLUGIN_API VST3Wrap::getParamNormalized(ParamID id) {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     if (id == kProgramParamId)
         return normalizedOfProgram(core->getProgram());
     if (isCoreParameter(id) || isPitchBend(id))
@@ -790,7 +793,7 @@ ParamValue PLUGIN_API VST3Wrap::getParamNormalized(ParamID id) {
 tresult PLUGIN_API VST3Wrap::setParamNormalized(ParamID id, ParamValue value) {
     if (!std::isfinite(value))
         return kResultFalse;
-    UiCall call(*this);
+    HostCall call(*this);
     // The host's own value: a program or compare row it selects reaches it as one restart.
     HostChangeScope hostsValue;
     if (isPitchBend(id)) {
@@ -815,7 +818,7 @@ tresult PLUGIN_API VST3Wrap::setParamNormalized(ParamID id, ParamValue value) {
 }
 
 IPlugView* PLUGIN_API VST3Wrap::createView(FIDString) {
-    UiCall call(*this);
+    HostCall call(*this);
     AEffEditor* editor = core->getEditor();
     if (!editor)
         return nullptr;
@@ -833,7 +836,7 @@ tresult PLUGIN_API VST3Wrap::getUnitInfo(int32, UnitInfo& info) {
 }
 
 tresult PLUGIN_API VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info) {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     info.id = 0;
     widenText("Presets", info.name, kTextSize);
     info.programCount = core->getAeffect()->numPrograms;
@@ -841,7 +844,7 @@ tresult PLUGIN_API VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info) {
 }
 
 tresult PLUGIN_API VST3Wrap::getProgramName(ProgramListID, int32 programIndex, String128 name) {
-    UiCall call(*this, UiCall::kReads);
+    HostCall call(*this, HostCall::kReads);
     char text[kTextSize] = "";
     if (!core->getProgramNameIndexed(0, programIndex, text, sizeof text))
         return kResultFalse;

@@ -15,8 +15,8 @@
 //
 // Calls into the host. Most hosts take the component handler's calls inside their own calls on
 // their UI thread (plug-ins call restartComponent from setParamNormalized there) and read what we
-// changed as soon as their call returns. So what a host's call on its UI thread sets off (the one
-// restart after a state or program the host chose, edits) goes out at the end of that call, before
+// changed as soon as their call returns. So what a host's call sets off (the one restart after a
+// state or program the host chose, edits) goes out at the end of that call, on its thread, before
 // it returns. Ardour (and Mixbus, a build of it), known by the name its host context gives, is the
 // exception: around some of its calls it holds a lock that its restartComponent takes again, so a
 // callback there would wait for itself for good. In it those requests go out like everything that
@@ -181,16 +181,17 @@ public:
     static bool hostLocksAroundItsCalls(const char* hostName);
 
 private:
-    // Marks a host call on the UI thread as one (tallowmere::HostCallScope): nothing reaches the
-    // host while one is under way. At the end of the outermost one that may have changed
-    // something, what waits goes out (except in a host that holds its lock there).
-    class UiCall {
+    // Marks a host call, on any of the host's threads but the audio thread, as one
+    // (tallowmere::HostCallScope): nothing reaches the host while one is under way. At the end of
+    // the outermost one that may have changed something, what waits goes out on that thread
+    // (except in a host that holds its lock there).
+    class HostCall {
     public:
         enum Kind { kChanges, kReads };
-        explicit UiCall(VST3Wrap& wrap, Kind kind = kChanges);
-        ~UiCall();
-        UiCall(const UiCall&) = delete;
-        UiCall& operator=(const UiCall&) = delete;
+        explicit HostCall(VST3Wrap& wrap, Kind kind = kChanges);
+        ~HostCall();
+        HostCall(const HostCall&) = delete;
+        HostCall& operator=(const HostCall&) = delete;
 
     private:
         VST3Wrap& wrap;
@@ -249,8 +250,8 @@ private:
 
     // The host's UI thread (the one that initialized us) and what waits for the host.
     std::atomic<std::thread::id> uiThread{};
-    // The host holds a lock around its calls that its callbacks take again; UI thread only.
-    bool hostLocksAroundCalls = false;
+    // The host holds a lock around its calls that its callbacks take again; set by initialize.
+    std::atomic<bool> hostLocksAroundCalls{false};
     bool deliveryFromView = false; // the timer runs on the open view's plug frame; UI thread only
     // Shared with the message thread, which may still hold it while the host ends our use.
     const std::shared_ptr<tallowmere::vst3::HostOutbox> outbox = std::make_shared<tallowmere::vst3::HostOutbox>();

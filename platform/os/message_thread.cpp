@@ -1,6 +1,5 @@
 #include "platform/os/message_thread.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tallowmere::os {
@@ -67,16 +66,8 @@ void MessageThread::tickNow() {
         now = clients_;
         calling_ = !now.empty();
     }
-    for (const std::shared_ptr<Client>& client : now) {
-        // Removed meanwhile: not called again.
-        bool kept = false;
-        {
-            std::lock_guard lock(mutex_);
-            kept = std::find(clients_.begin(), clients_.end(), client) != clients_.end();
-        }
-        if (kept)
-            client->onMessageTick();
-    }
+    for (const std::shared_ptr<Client>& client : now)
+        client->onMessageTick();
     TimerThread* ending = nullptr;
     {
         std::lock_guard lock(mutex_);

@@ -34,7 +34,8 @@ public:
 
     // False when no thread could be started (the client is not kept).
     bool add(std::shared_ptr<Client> client);
-    // The client is not called again after this returns, unless a call is already under way.
+    // Ticks that begin after this returns do not call the client; one under way may still call it
+    // once (a client that must not act after its removal knows that itself).
     void remove(const Client* client);
     std::size_t clientCount() const;
 

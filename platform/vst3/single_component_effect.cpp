@@ -4,7 +4,6 @@
 #include "platform/vst3/utf16_text.h"
 
 #include <cstdio>
-#include <utility>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -41,8 +40,7 @@ tresult PLUGIN_API SingleComponentEffect::terminate() {
     parameters.removeAll();
     removeAudioBuses();
     removeEventBuses();
-    HandlerHold dropped; // released outside the lock: the host may call back into us
-    swapHandler(dropped);
+    handler.reset();
     hostContext = nullptr;
     return kResultOk;
 }
@@ -179,48 +177,17 @@ tresult PLUGIN_API SingleComponentEffect::setParamNormalized(ParamID id, ParamVa
 }
 
 tresult PLUGIN_API SingleComponentEffect::setComponentHandler(IComponentHandler* newHandler) {
-    {
-        std::lock_guard lock(handlerMutex);
-        if (handler ? handler->get() == newHandler : !newHandler)
-            return kResultTrue;
-    }
-    HandlerHold given = newHandler ? std::make_shared<const IPtr<IComponentHandler>>(newHandler) : nullptr;
-    swapHandler(given); // `given` now holds the replaced handler, released here
+    if (handler.get() == newHandler)
+        return kResultTrue;
+    handler.reset(newHandler);
     return kResultOk;
-}
-
-void SingleComponentEffect::swapHandler(HandlerHold& replacement) {
-    std::lock_guard lock(handlerMutex);
-    std::swap(handler, replacement);
 }
 
 IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString) { return nullptr; }
 
-// ---- Edits to the host ----
+// ---- Requests to the host ----
 
-IPtr<IComponentHandler> SingleComponentEffect::componentHandler() const {
-    HandlerHold held;
-    {
-        std::lock_guard lock(handlerMutex);
-        held = handler;
-    }
-    return held ? *held : nullptr;
-}
-
-tresult SingleComponentEffect::beginEdit(ParamID id) {
-    IPtr<IComponentHandler> target = componentHandler();
-    return target ? target->beginEdit(id) : kResultFalse;
-}
-
-tresult SingleComponentEffect::performEdit(ParamID id, ParamValue valueNormalized) {
-    IPtr<IComponentHandler> target = componentHandler();
-    return target ? target->performEdit(id, valueNormalized) : kResultFalse;
-}
-
-tresult SingleComponentEffect::endEdit(ParamID id) {
-    IPtr<IComponentHandler> target = componentHandler();
-    return target ? target->endEdit(id) : kResultFalse;
-}
+IPtr<IComponentHandler> SingleComponentEffect::componentHandler() const { return handler.get(); }
 
 tresult SingleComponentEffect::restartComponent(int32 flags) {
     IPtr<IComponentHandler> target = componentHandler();

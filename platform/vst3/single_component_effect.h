@@ -5,21 +5,18 @@
 // handler. Operations a subclass must give meaning to answer "not implemented" or "false" here.
 //
 // Threads. The host sets up, saves and restores on its user-interface thread and processes on its
-// audio thread. Edits and restart requests may be sent from another thread of the effect while
-// the host installs or drops its handler, so the handler is handed over under a lock; the host's
-// object is never called (not even addRef or release) while that lock is held. Nothing here is
-// called from process().
+// audio thread. Restart requests may be sent from another thread of the effect while the host
+// installs or drops its handler, so the handler is a SharedHostPtr. Nothing here is called from
+// process().
 #include "platform/vst3/bus_list.h"
 #include "platform/vst3/parameter_container.h"
 #include "platform/vst3/ref_count.h"
+#include "platform/vst3/shared_host_ptr.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-
-#include <memory>
-#include <mutex>
 
 class SingleComponentEffect : public Steinberg::Vst::IComponent,
                               public Steinberg::Vst::IAudioProcessor,
@@ -90,10 +87,7 @@ public:
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
-    // ---- Edits sent to the host through its component handler; kResultFalse without one ----
-    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID id);
-    Steinberg::tresult performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized);
-    Steinberg::tresult endEdit(Steinberg::Vst::ParamID id);
+    // A restart request to the host's component handler; kResultFalse without one.
     virtual Steinberg::tresult restartComponent(Steinberg::int32 flags);
 
 protected:
@@ -114,12 +108,5 @@ protected:
 private:
     tallowmere::vst3::RefCount refCount;
     Steinberg::IPtr<Steinberg::FUnknown> hostContext;
-    // The handler, held through a shared hold so that copying it under the lock calls nothing of
-    // the host's; its reference is taken and dropped outside.
-    using HandlerHold = std::shared_ptr<const Steinberg::IPtr<Steinberg::Vst::IComponentHandler>>;
-    // Swaps in `replacement`, which then holds the handler replaced: released by the caller,
-    // outside the lock.
-    void swapHandler(HandlerHold& replacement);
-    mutable std::mutex handlerMutex;
-    HandlerHold handler; // guarded by handlerMutex
+    tallowmere::vst3::SharedHostPtr<Steinberg::Vst::IComponentHandler> handler;
 };

@@ -5,7 +5,6 @@
 // whether or not it ever calls again.
 #include "adapters/vst3/vst3_wrap.h"
 #include "core/param_enum.h"
-#include "core/param_info.h"
 #include "platform/vst3/host_application.h"
 #include "platform/vst3/memory_stream.h"
 #include "platform/vst3/parameter_changes.h"
@@ -44,11 +43,6 @@ constexpr int kSlowdown = 1;
 #endif
 // A host with no run loop of ours to run hears of a change this soon, with no call of its own.
 constexpr std::chrono::milliseconds kArrivesWithin{300 * kSlowdown};
-
-float normalisedOfReal(VstInt32 index, float real) {
-    const ParamInfo& p = staticParamTable()[index];
-    return mapToNormalised(real, p.min, p.max, p.type);
-}
 
 // One instance in a host of the given name, set up at 48 kHz, its effect ticked by the shared idle
 // timer as the product's is.
@@ -169,6 +163,17 @@ TEST(VST3WrapHostKinds, AHostThatTakesCallbacksInItsCallsHearsBeforeTheCallRetur
         EXPECT_DOUBLE_EQ(trimReadInRestart, c.trim);
         EXPECT_TRUE(handler->edits().empty());
     }
+    // A call the host makes on another of its threads is answered there, before it returns.
+    handler->clear();
+    std::thread worker([&] {
+        s.wrap->setParamNormalized(kProg, 5.0 / 15);
+        const auto restarts = handler->restartCalls();
+        ASSERT_EQ(restarts.size(), 1u);
+        EXPECT_TRUE(restarts[0].insideHostCall);
+        EXPECT_EQ(restarts[0].thread, std::this_thread::get_id());
+        EXPECT_DOUBLE_EQ(trimReadInRestart, 0.125);
+    });
+    worker.join();
     // A call that only reads sets nothing off and delivers nothing.
     handler->clear();
     s.wrap->getParamNormalized(kIpTrim);

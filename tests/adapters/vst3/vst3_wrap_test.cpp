@@ -48,11 +48,6 @@ std::string narrow(const TChar* text) {
     return out;
 }
 
-float normalisedOfReal(VstInt32 index, float real) {
-    const ParamInfo& p = staticParamTable()[index];
-    return mapToNormalised(real, p.min, p.max, p.type);
-}
-
 class VST3WrapTest : public ::testing::Test {
 protected:
     void SetUp() override { FakeEffect::nextOptions = {}; }

@@ -134,3 +134,8 @@ void FakeEffect::processFloat(float** inputs, float** outputs, VstInt32 frames) 
 void FakeEffect::processDouble(double** inputs, double** outputs, VstInt32 frames) { run(inputs, outputs, frames); }
 
 AudioEffect* createFakeEffect(audioMasterCallback host) { return new FakeEffect(host, FakeEffect::nextOptions); }
+
+float normalisedOfReal(VstInt32 index, float real) {
+    const ParamInfo& p = staticParamTable()[index];
+    return mapToNormalised(real, p.min, p.max, p.type);
+}

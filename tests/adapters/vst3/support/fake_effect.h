@@ -80,5 +80,8 @@ private:
     std::array<char, 4 + 4 * kNumParams + 4> chunk{};
 };
 
+// The normalised value of a real one of the product's parameter `index` (the table both share).
+float normalisedOfReal(VstInt32 index, float real);
+
 // The VST 2.4 way of making the effect, as the adapter asks for it.
 AudioEffect* createFakeEffect(audioMasterCallback host);
