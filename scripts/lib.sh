@@ -125,5 +125,8 @@ prepare_ardour_check() {
         ln -s "$PWD/$bundle" ~/.vst3/Tallowmere.vst3
         echo "Linked $bundle into ~/.vst3."
     fi
+    # The host takes an index written within the same second as the module's last change for
+    # stale, and a headless session then finds no plug-in: right after a build, wait that second out.
+    sleep 1
     LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q ~/.vst3/Tallowmere.vst3
 }
