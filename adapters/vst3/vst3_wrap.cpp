@@ -125,6 +125,7 @@ VST3Wrap::HostCall::HostCall(VST3Wrap& wrap, Kind kind) : wrap(wrap), kind(kind)
     if (!outermost)
         return;
     wrap.outbox->hostCallBegins();
+    queuedBefore = wrap.outbox->queuedSoFar();
     // A program chosen in a block is in place before the host's call reads anything.
     wrap.applyPendingProgram();
 }
@@ -138,7 +139,9 @@ VST3Wrap::HostCall::~HostCall() {
     // from a carrier afterwards.
     if (kind == kChanges && !wrap.hostLocksAroundCalls.load()) {
         wrap.applyPendingProgram();
-        wrap.outbox->deliver();
+        const bool setOff = wrap.outbox->queuedSoFar() != queuedBefore;
+        wrap.outbox->deliver(setOff ? tallowmere::vst3::HostOutbox::Wait::kForOthers
+                                    : tallowmere::vst3::HostOutbox::Wait::kNo);
     }
     wrap.outbox->hostCallEnds();
 }
@@ -675,7 +678,6 @@ tresult PLUGIN_API VST3Wrap::setComponentHandler(IComponentHandler* handler) {
         uiThread = std::this_thread::get_id();
     HostCall call(*this);
     const tresult result = SingleComponentEffect::setComponentHandler(handler);
-    outbox->setHandler(handler);
     offerRunLoop(handler);
     return result;
 }

@@ -10,23 +10,27 @@
 //
 // Threads: the host's audio thread calls process(), which applies parameter changes inside the
 // effect's audio-thread scope (the effect then defers its costly updates to its idle tick) and
-// neither locks nor allocates. Everything else comes on the host's user-interface thread: the
-// thread that called initialize().
+// neither locks nor allocates. Everything else mostly comes on the host's user-interface thread
+// (the thread that called initialize(), on which our own run-loop and window callbacks run), but
+// hosts also set values, states and programs from other threads of theirs, and the host may call
+// us from inside its handler while one of our threads delivers to it.
 //
-// Calls into the host. Most hosts take the component handler's calls inside their own calls on
-// their UI thread (plug-ins call restartComponent from setParamNormalized there) and read what we
-// changed as soon as their call returns. So what a host's call sets off (the one restart after a
-// state or program the host chose, edits) goes out at the end of that call, on its thread, before
-// it returns. Ardour (and Mixbus, a build of it), known by the name its host context gives, is the
-// exception: around some of its calls it holds a lock that its restartComponent takes again, so a
-// callback there would wait for itself for good. In it those requests go out like everything that
+// Calls into the host. Most hosts take the component handler's calls inside their own calls
+// (plug-ins call restartComponent from setParamNormalized there) and read what we changed as soon
+// as their call returns. So what a host's call sets off (the one restart after a state or program
+// the host chose, edits) goes out at the end of that call, on its thread, before it returns, even
+// when another thread of ours is delivering at that moment (adapters/vst3/host_outbox.h). Ardour
+// (and Mixbus, a build of it), known by the name its host context gives, is the exception: around
+// some of its calls it holds a lock that its restartComponent takes again, so a callback there
+// would wait for itself for good. In it those requests go out like everything that
 // arises outside the host's calls (the idle tick's latency changes, a program chosen in a block,
 // edits from another thread): from the host's run loop on its UI thread (Linux IRunLoop, asked of
 // the host context, the component handler and, while a view is open, the plug frame; Windows: a
 // timer of the UI thread), else from the module's message thread (adapters/vst3/host_outbox.h).
 // Reading calls deliver nothing. Edits the user makes in our editor inside our own run-loop and
 // window callbacks (no host call under way) go to the host at once. No lock of ours is held while
-// the host is called, and ending our use never waits for a delivery under way.
+// the host is called, and ending our use never waits for a delivery under way; nothing reaches
+// the host after terminate() or after it replaced its handler.
 //
 // What the host hears (the effect decides, see core/plug_base.h):
 // - Values the host set (setParamNormalized, setState, automation and 'prog' points in process)
@@ -54,6 +58,7 @@
 #include "platform/vst3/ui_thread_timer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -184,7 +189,8 @@ private:
     // Marks a host call, on any of the host's threads but the audio thread, as one
     // (tallowmere::HostCallScope): nothing reaches the host while one is under way. At the end of
     // the outermost one that may have changed something, what waits goes out on that thread
-    // (except in a host that holds its lock there).
+    // (except in a host that holds its lock there), after any delivery under way on another
+    // thread when the call set something off.
     class HostCall {
     public:
         enum Kind { kChanges, kReads };
@@ -197,6 +203,7 @@ private:
         VST3Wrap& wrap;
         Kind kind;
         bool outermost = false;
+        std::uint64_t queuedBefore = 0; // the outbox's count of requests when the call began
         std::optional<tallowmere::HostCallScope> hostCall;
     };
     using PendingEdit = tallowmere::vst3::HostOutbox::Edit;
@@ -253,8 +260,10 @@ private:
     // The host holds a lock around its calls that its callbacks take again; set by initialize.
     std::atomic<bool> hostLocksAroundCalls{false};
     bool deliveryFromView = false; // the timer runs on the open view's plug frame; UI thread only
-    // Shared with the message thread, which may still hold it while the host ends our use.
-    const std::shared_ptr<tallowmere::vst3::HostOutbox> outbox = std::make_shared<tallowmere::vst3::HostOutbox>();
+    // Shared with the message thread, which may still hold it while the host ends our use; it
+    // delivers to the handler the base holds.
+    const std::shared_ptr<tallowmere::vst3::HostOutbox> outbox =
+        std::make_shared<tallowmere::vst3::HostOutbox>(sharedComponentHandler());
     // A program chosen by a 'prog' point in process; -1 none.
     std::atomic<Steinberg::int32> pendingProgram{-1};
     tallowmere::vst3::UiThreadTimer deliveryTimer;

@@ -40,7 +40,7 @@ tresult PLUGIN_API SingleComponentEffect::terminate() {
     parameters.removeAll();
     removeAudioBuses();
     removeEventBuses();
-    handler.reset();
+    handler->reset();
     hostContext = nullptr;
     return kResultOk;
 }
@@ -177,9 +177,9 @@ tresult PLUGIN_API SingleComponentEffect::setParamNormalized(ParamID id, ParamVa
 }
 
 tresult PLUGIN_API SingleComponentEffect::setComponentHandler(IComponentHandler* newHandler) {
-    if (handler.get() == newHandler)
+    if (handler->get() == newHandler)
         return kResultTrue;
-    handler.reset(newHandler);
+    handler->reset(newHandler);
     return kResultOk;
 }
 
@@ -187,7 +187,7 @@ IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString) { return null
 
 // ---- Requests to the host ----
 
-IPtr<IComponentHandler> SingleComponentEffect::componentHandler() const { return handler.get(); }
+IPtr<IComponentHandler> SingleComponentEffect::componentHandler() const { return handler->get(); }
 
 tresult SingleComponentEffect::restartComponent(int32 flags) {
     IPtr<IComponentHandler> target = componentHandler();

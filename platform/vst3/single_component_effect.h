@@ -6,8 +6,9 @@
 //
 // Threads. The host sets up, saves and restores on its user-interface thread and processes on its
 // audio thread. Restart requests may be sent from another thread of the effect while the host
-// installs or drops its handler, so the handler is a SharedHostPtr. Nothing here is called from
-// process().
+// installs or drops its handler, so the handler is a SharedHostPtr, and there is one holder of it:
+// a subclass shares that holder with whatever carries its requests to the host, so a request is
+// checked against the very handler it is delivered to. Nothing here is called from process().
 #include "platform/vst3/bus_list.h"
 #include "platform/vst3/parameter_container.h"
 #include "platform/vst3/ref_count.h"
@@ -17,6 +18,8 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <memory>
 
 class SingleComponentEffect : public Steinberg::Vst::IComponent,
                               public Steinberg::Vst::IAudioProcessor,
@@ -90,9 +93,14 @@ public:
     // A restart request to the host's component handler; kResultFalse without one.
     virtual Steinberg::tresult restartComponent(Steinberg::int32 flags);
 
+    using HandlerHolder = tallowmere::vst3::SharedHostPtr<Steinberg::Vst::IComponentHandler>;
+
 protected:
     // The handler with a reference held for the caller (null when the host gave none).
     Steinberg::IPtr<Steinberg::Vst::IComponentHandler> componentHandler() const;
+    // The holder itself, for what delivers to the host from other threads and may outlive this
+    // object.
+    const std::shared_ptr<HandlerHolder>& sharedComponentHandler() const { return handler; }
     Steinberg::FUnknown* getHostContext() const { return hostContext; }
     tallowmere::vst3::BusList* busList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
     void removeAudioBuses();
@@ -108,5 +116,5 @@ protected:
 private:
     tallowmere::vst3::RefCount refCount;
     Steinberg::IPtr<Steinberg::FUnknown> hostContext;
-    tallowmere::vst3::SharedHostPtr<Steinberg::Vst::IComponentHandler> handler;
+    const std::shared_ptr<HandlerHolder> handler = std::make_shared<HandlerHolder>();
 };

@@ -10,6 +10,7 @@
 #include "platform/vst3/parameter_changes.h"
 #include "tests/adapters/vst3/support/audio_block.h"
 #include "tests/adapters/vst3/support/fake_effect.h"
+#include "tests/adapters/vst3/support/held_answer.h"
 #include "tests/adapters/vst3/support/recording_handler.h"
 #include "tests/adapters/vst3/support/run_loop_host.h"
 #include "tools/vst3_host/host_ptr.h"
@@ -19,7 +20,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,11 +174,74 @@ TEST(VST3WrapHostKinds, AHostThatTakesCallbacksInItsCallsHearsBeforeTheCallRetur
         EXPECT_DOUBLE_EQ(trimReadInRestart, 0.125);
     });
     worker.join();
-    // A call that only reads sets nothing off and delivers nothing.
+}
+
+// A call that only reads sets nothing off and delivers nothing, not even what waits for the host's
+// run loop (a host reads values while it draws, often inside its own locks).
+TEST(VST3WrapHostKinds, ReadingCallsDeliverNothingOfWhatWaits) {
+    IPtr<RunLoopHost> host = owned(new RunLoopHost("Plugin Host (JUCE)"));
+    IPtr<RecordingHandler> handler = owned(new RecordingHandler);
+    Session s(static_cast<IHostApplication*>(host.get()), handler, false);
+    // The loop runs, so it carries what waits; the module's own thread leaves it alone.
+    host->fire();
     handler->clear();
+    // An edit made off the UI thread waits for the host's loop.
+    std::thread worker([&] {
+        s.effect->beginEdit(kIpTrim);
+        s.effect->setParameterAutomated(kIpTrim, 0.25f);
+        s.effect->endEdit(kIpTrim);
+    });
+    worker.join();
+    IPtr<MemoryStream> stream = owned(new MemoryStream);
+    ParameterInfo info{};
+    String128 text{};
     s.wrap->getParamNormalized(kIpTrim);
     s.wrap->getLatencySamples();
+    s.wrap->getParameterInfo(kIpTrim, info);
+    s.wrap->getParamStringByValue(kIpTrim, 0.5, text);
+    s.wrap->getState(stream);
     EXPECT_TRUE(handler->calls().empty());
+    // The loop's next turn brings the gesture.
+    ASSERT_TRUE(host->runUntil([&] { return handler->edits().size() == 3; }, 10000));
+    EXPECT_TRUE(handler->wholeGesturesOf(kIpTrim));
+    EXPECT_EQ(handler->lastValueOf(kIpTrim), 0.25);
+}
+
+// A host that takes callbacks in its calls, offers no run loop, and answers each latency change
+// slowly (it reads every value again, 3 ms): the module's own thread is often inside that answer
+// when the host's UI thread chooses a program. Each choice is heard before its call returns, with
+// the new program's values, however the two threads meet.
+TEST(VST3WrapHostKinds, EachProgramIsHeardBeforeItsCallReturnsWhileOurThreadIsInsideTheHost) {
+    constexpr int kChoices = 2000;
+    IPtr<RecordingHandler> handler = owned(new RecordingHandler);
+    Session s(owned(new HostApplication("Plugin Host (JUCE)")), handler, false);
+    std::atomic<double> programRead{-1.0};
+    std::atomic<int> slowAnswers{0};
+    handler->answerRestartsWith([&, wrap = IPtr<VST3Wrap>(s.wrap)](int32 flags) {
+        if (flags & kLatencyChanged) {
+            ++slowAnswers;
+            for (int32 i = 0; i < kNumParams; ++i)
+                wrap->getParamNormalized(static_cast<ParamID>(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        if (flags & kParamValuesChanged)
+            programRead = wrap->getParamNormalized(kProg);
+    });
+    int late = 0;
+    int stale = 0;
+    for (int n = 0; n < kChoices; ++n) {
+        s.wrap->setParamNormalized(kTDLookahead, normalisedOfReal(kTDLookahead, n % 2 ? 10.0f : 0.0f));
+        std::this_thread::sleep_for(std::chrono::milliseconds(n % 7));
+        const double program = (n % 16) / 15.0; // never the one before
+        const std::size_t heard = handler->restarts(kParamValuesChanged);
+        s.wrap->setParamNormalized(kProg, program);
+        late += handler->restarts(kParamValuesChanged) == heard ? 1 : 0;
+        stale += programRead.load() != program ? 1 : 0;
+    }
+    EXPECT_EQ(late, 0) << "of " << kChoices << " program choices";
+    EXPECT_EQ(stale, 0) << "of " << kChoices << " program choices";
+    // The race was there to be met: the module's thread answered latency changes all along.
+    EXPECT_GT(slowAnswers.load(), kChoices / 10);
 }
 
 // How an Ardour holding its lock around its calls may offer us a run loop.
@@ -277,35 +340,54 @@ TEST(VST3WrapHostKinds, ArdourAndMixbusAreKnownByTheirNames) {
         EXPECT_EQ(VST3Wrap::hostLocksAroundItsCalls(c.name), c.locks) << (c.name ? c.name : "(none)");
 }
 
-// Ending our use never waits for a delivery that is inside the host, and none starts afterwards.
-TEST(VST3WrapHostKinds, TerminateDoesNotWaitForADeliveryStuckInsideTheHost) {
+// How many references to `object` are held.
+uint32 referencesTo(FUnknown* object) {
+    object->addRef();
+    return object->release();
+}
+
+// Ending our use never waits for a delivery that is inside the host, and nothing reaches the host
+// after it: not what the effect queues afterwards, not even from that delivery once it returns.
+TEST(VST3WrapHostKinds, AfterTerminateNothingReachesTheHostAndTerminateNeverWaits) {
     IPtr<RecordingHandler> handler = owned(new RecordingHandler);
     Session s(owned(new HostApplication("Ardour")), handler, false);
-    std::mutex hostLock;
-    std::atomic<bool> inside{false};
+    // Held by the test and by its session; the rest are the module's.
+    constexpr uint32 kHeldByTest = 2;
+    HeldAnswer answer;
+    std::atomic<bool> first{true};
+    // The host's restartComponent waits for its lock, which its UI thread holds while it ends our
+    // use.
     handler->answerRestartsWith([&](int32) {
-        inside = true;
-        // The host's restartComponent waits for its lock, which the UI thread holds while it ends
-        // our use.
-        std::lock_guard wait(hostLock);
+        if (first.exchange(false))
+            answer.hold();
     });
-    {
-        std::lock_guard hold(hostLock);
-        s.wrap->setParamNormalized(kProg, 3.0 / 15);
-        const auto end = std::chrono::steady_clock::now() + 10 * kArrivesWithin;
-        while (!inside && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(inside);
-        s.wrap->setProcessing(false);
-        s.wrap->setActive(false);
-        EXPECT_EQ(s.wrap->terminate(), kResultOk);
-    }
-    ASSERT_TRUE(handler->waitForRestart(kParamValuesChanged, 10 * kArrivesWithin));
-    // Nothing after the end: a change the effect makes now reaches nobody.
     handler->clear();
+    s.wrap->setParamNormalized(kProg, 3.0 / 15);
+    ASSERT_TRUE(answer.waitUntilInside(10 * kArrivesWithin));
+    s.wrap->setProcessing(false);
+    s.wrap->setActive(false);
+    EXPECT_EQ(s.wrap->terminate(), kResultOk);
+    EXPECT_FALSE(answer.hasReturned());
+    // The effect goes on changing and reporting: on the UI thread and on another.
     s.effect->setProgram(4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(handler->calls().empty());
+    std::thread worker([&] {
+        s.effect->beginEdit(kIpTrim);
+        s.effect->setParameterAutomated(kIpTrim, 0.25f);
+        s.effect->endEdit(kIpTrim);
+    });
+    worker.join();
+    answer.letGo();
+    // Once the module holds no reference to the handler, it cannot call it again.
+    const auto end = std::chrono::steady_clock::now() + 10 * kArrivesWithin;
+    while (referencesTo(handler) > kHeldByTest && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(referencesTo(handler), kHeldByTest);
+    EXPECT_FALSE(answer.timedOut());
+    // The restart that was inside the host is all it heard.
+    const auto calls = handler->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, HandlerCall::kRestart);
+    EXPECT_TRUE(calls[0].flags & kParamValuesChanged);
 }
 
 } // namespace
