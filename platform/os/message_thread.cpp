@@ -1,4 +1,5 @@
 #include "platform/os/message_thread.h"
+#include "platform/os/own_module.h"
 
 #include <utility>
 
@@ -11,7 +12,8 @@ MessageThread& MessageThread::shared() {
     static MessageThread* const thread = new MessageThread;
     return *thread;
 #else
-    // Destroyed when the module is unloaded, which joins a thread still running.
+    // Destroyed when the module is unloaded. The thread has ended with the last client by then,
+    // unless a host unloads the module with instances it never ended: that joins it.
     static MessageThread thread;
     return thread;
 #endif
@@ -42,6 +44,7 @@ bool MessageThread::add(std::shared_ptr<Client> client) {
 
 void MessageThread::remove(const Client* client) {
     TimerThread* ending = nullptr;
+    bool endsByItself = false;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients_, [client](const std::shared_ptr<Client>& c) { return c.get() == client; });
@@ -49,9 +52,18 @@ void MessageThread::remove(const Client* client) {
         // One still calling a client ends itself after that call.
         if (clients_.empty() && !calling_)
             ending = std::exchange(thread_, nullptr);
+        endsByItself = clients_.empty() && calling_;
     }
     if (ending)
         stopTimerThread(ending);
+#ifndef _WIN32
+    // The host may unload the module as soon as its last instance is gone, while the call still
+    // runs our code (it returns into it, and the thread ends in it).
+    if (endsByItself)
+        pinOwnModule();
+#else
+    (void)endsByItself; // the thread holds the module itself
+#endif
 }
 
 std::size_t MessageThread::clientCount() const {
@@ -63,6 +75,9 @@ void MessageThread::tickNow() {
     std::vector<std::shared_ptr<Client>> now;
     {
         std::lock_guard lock(mutex_);
+        // A thread being stopped may still tick while its successor runs: one calls at a time.
+        if (calling_)
+            return;
         now = clients_;
         calling_ = !now.empty();
     }
@@ -72,11 +87,9 @@ void MessageThread::tickNow() {
     {
         std::lock_guard lock(mutex_);
         calling_ = false;
-#ifdef _WIN32
-        // The thread holds the module loaded: it ends itself once nobody needs it.
+        // The last client left during the calls: the thread ends itself.
         if (clients_.empty())
             ending = std::exchange(thread_, nullptr);
-#endif
     }
     // From inside the tick: the thread ends when this tick returns, without waiting for itself.
     if (ending)

@@ -8,8 +8,11 @@
 // the host likes (for a lock the host holds on another thread, around a call that is removing this
 // very client). Clients are shared: one that is being called lives until its call returns.
 //
-// The thread starts with the first client. It ends when the last client leaves while no call is
-// under way, else after the call (Windows) or when the module is unloaded (POSIX).
+// The thread starts with the first client and ends with the last: at once when no call is under
+// way, else by itself once the call returns, so a host that unloads the module never waits for a
+// client stuck inside it. The code that thread still runs stays loaded until it ends: on Windows
+// the thread holds a reference on the module and gives it back as its last act; elsewhere the
+// module is pinned for the rest of the process.
 #include "platform/os/timer_thread.h"
 
 #include <cstddef>
@@ -35,7 +38,7 @@ public:
     // False when no thread could be started (the client is not kept).
     bool add(std::shared_ptr<Client> client);
     // Ticks that begin after this returns do not call the client; one under way may still call it
-    // once (a client that must not act after its removal knows that itself).
+    // once (a client that must not act after its removal knows that itself). Never waits for it.
     void remove(const Client* client);
     std::size_t clientCount() const;
 

@@ -12,6 +12,12 @@ void* ownModuleHandle();
 // The same module with a reference taken, which keeps it loaded until FreeLibrary gives it back
 // (for a thread of ours that may outlive the host's last reference); null when it cannot be had.
 void* referenceOwnModule();
+#else
+// Keeps the module loaded until the process ends, whatever the host unloads: for a thread of ours
+// that must run on after the host may have dropped the module (there is no way to give a
+// reference back as a thread's very last act here). False when the module cannot be pinned (code
+// linked into the program itself is never unloaded anyway).
+bool pinOwnModule();
 #endif
 
 } // namespace tallowmere::os
