@@ -81,6 +81,11 @@ function(tallowmere_plugin_bundle target)
         TALLOWMERE_BUNDLE ${bundle})
 endfunction()
 
+# Every test has a time limit, so one that hangs fails the run instead of stopping it. Generous:
+# the tests run on machines loaded twice over, under sanitizers, and (whole suites) under wine.
+set(TALLOWMERE_TEST_TIMEOUT 300)
+set(TALLOWMERE_SUITE_TIMEOUT 1800)
+
 # tallowmere_tests(<folder-name> DEPS <targets...>)
 # Every *_test.cpp of the calling folder goes into tests_<name>; files named
 # *_concurrency_test.cpp go into tests_<name>_concurrency, which the ThreadSanitizer run builds.
@@ -120,10 +125,10 @@ function(tallowmere_tests name)
             target_compile_definitions(${exe} PRIVATE TALLOWMERE_TEST_HOME="${test_home}")
             if(TALLOWMERE_TEST_WHOLE_SUITES)
                 add_test(NAME ${exe} COMMAND ${exe})
-                set_tests_properties(${exe} PROPERTIES LABELS "${name}")
+                set_tests_properties(${exe} PROPERTIES LABELS "${name}" TIMEOUT ${TALLOWMERE_SUITE_TIMEOUT})
             else()
                 gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                    PROPERTIES LABELS "${name}")
+                    PROPERTIES LABELS "${name}" TIMEOUT ${TALLOWMERE_TEST_TIMEOUT})
             endif()
             if(kind STREQUAL "conc")
                 add_dependencies(concurrency_tests ${exe})

@@ -46,15 +46,19 @@ stage "AddressSanitizer + UBSan build" asan-build configure_and_build build-asan
 stage "AddressSanitizer + UBSan tests" asan-tests env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
+# The concurrency suites, and the VST3 deliveries to hosts (in process and through the built
+# module), where our threads meet the host's.
+TSAN_TESTS='Concurrency|VST3WrapHostKinds|VST3WrapArdour|ModuleHost|ModuleUnload'
 tsan_build() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTALLOWMERE_SANITIZE=thread \
         -DTALLOWMERE_BUILD_BENCH=OFF -DTALLOWMERE_BUILD_TOOLS=OFF &&
-        cmake --build build-tsan -j "$JOBS" --target concurrency_tests
+        cmake --build build-tsan -j "$JOBS" --target concurrency_tests tests_adapters_vst3 tests_adapters_vst3_module
 }
-stage "ThreadSanitizer build (concurrency tests)" tsan-build tsan_build
-stage "ThreadSanitizer concurrency tests" tsan-tests env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'Concurrency' --no-tests=ignore
+stage "ThreadSanitizer build (concurrency, VST3 delivery)" tsan-build tsan_build
+stage "ThreadSanitizer concurrency and VST3 delivery tests" tsan-tests \
+    env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R "$TSAN_TESTS" --no-tests=ignore
 
 if [ -x scripts/fuzz.sh ]; then
     # Straight to the terminal: fuzz.sh logs its own build and says how far the fuzzing is.

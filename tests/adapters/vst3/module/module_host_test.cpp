@@ -171,7 +171,8 @@ TEST(ModuleHost, StateRoundTripIntoAFreshInstance) {
 }
 
 // A host without a run loop it runs for us (Ardour without its GUI, Carla with the editor
-// closed) hears of a latency change from the module's own thread, without calling again.
+// closed) hears of a latency change without calling again: from the module's own thread, or at
+// the end of the call that set it when the module found the change while that call was under way.
 TEST(ModuleHost, LookAheadLatencyReachesAHostWithoutARunLoop) {
     IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop"));
     ModuleSession s(static_cast<IHostApplication*>(plainHost.get()));
@@ -186,7 +187,7 @@ TEST(ModuleHost, LookAheadLatencyReachesAHostWithoutARunLoop) {
     EXPECT_EQ(s.processor->getLatencySamples(), 480u);
     EXPECT_EQ(s.handler->edits().size(), 0u);
     for (const HandlerCall& call : s.handler->restartCalls())
-        EXPECT_NE(call.thread, std::this_thread::get_id());
+        EXPECT_TRUE(call.thread != std::this_thread::get_id() || call.insideHostCall);
 }
 
 // The host reads every value into its own copy inside restartComponent, as hosts do when told the
@@ -295,7 +296,8 @@ TEST(ModuleHost, ArdourWithoutItsGuiHearsOfEachFactoryProgramItLoads) {
     EXPECT_EQ(s.handler->edits().size(), 0u);
 }
 
-// A host with a run loop: the latency change goes out on one of its turns, on its UI thread.
+// A host with a run loop: the latency change goes out on one of its turns (or at the end of the
+// call that set it, when the module found it meanwhile), on its UI thread.
 TEST(ModuleHost, LookAheadLatencyReachesTheHostThroughItsRunLoop) {
     ModuleSession s;
 #if SMTG_OS_LINUX
@@ -304,9 +306,9 @@ TEST(ModuleHost, LookAheadLatencyReachesTheHostThroughItsRunLoop) {
     s.start(48000, 512);
     const int32 lookahead = parameterTitled(s.controller, "Lookahead");
     ASSERT_GE(lookahead, 0);
+    s.handler->clear();
     ASSERT_EQ(s.controller->setParamNormalized(lookahead, s.controller->plainParamToNormalized(lookahead, 10.0)),
               kResultOk);
-    s.handler->clear();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (s.handler->restarts(kLatencyChanged) == 0 && std::chrono::steady_clock::now() < end) {
         s.runHostLoop();
