@@ -423,8 +423,9 @@ TEST_F(VST3WrapTest, AutomationInBlocksIsNeverReportedBack) {
 }
 
 // What the effect asks for on a thread of ours (its idle tick: a latency change; an editor
-// thread: a gesture) reaches a host that offers no run loop from the module's own thread, in
-// order, without waiting for the host to call again.
+// thread: a gesture) reaches a host that offers no run loop from the module's own thread, the
+// gesture in order, without waiting for the host to call again. (The restart may come before the
+// gesture or after it: the module's thread may look between the two.)
 TEST_F(VST3WrapTest, WithoutARunLoopRequestsFromOtherThreadsComeFromTheModulesOwnThread) {
     IPtr<HostApplication> plainHost = owned(new HostApplication("Host without a run loop"));
     make({}, plainHost);
@@ -438,15 +439,20 @@ TEST_F(VST3WrapTest, WithoutARunLoopRequestsFromOtherThreadsComeFromTheModulesOw
         effect->endEdit(kGain);
     });
     idle.join();
-    ASSERT_TRUE(handler->waitForRestart(kLatencyChanged, std::chrono::seconds(10)));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (handler->calls().size() < 4u && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto calls = handler->calls();
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].kind, HandlerCall::kBegin);
-    EXPECT_EQ(calls[1].kind, HandlerCall::kPerform);
-    EXPECT_DOUBLE_EQ(calls[1].value, 0.25);
-    EXPECT_EQ(calls[2].kind, HandlerCall::kEnd);
-    EXPECT_EQ(calls[3].kind, HandlerCall::kRestart);
-    EXPECT_EQ(calls[3].flags, kLatencyChanged);
+    const auto edits = handler->edits();
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_EQ(edits[0].kind, HandlerCall::kBegin);
+    EXPECT_EQ(edits[1].kind, HandlerCall::kPerform);
+    EXPECT_DOUBLE_EQ(edits[1].value, 0.25);
+    EXPECT_EQ(edits[2].kind, HandlerCall::kEnd);
+    const auto restarts = handler->restartCalls();
+    ASSERT_EQ(restarts.size(), 1u);
+    EXPECT_EQ(restarts[0].flags, kLatencyChanged);
     for (const HandlerCall& call : calls) {
         EXPECT_NE(call.thread, std::this_thread::get_id());
         EXPECT_EQ(call.thread, calls[0].thread);
