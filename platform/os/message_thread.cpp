@@ -44,7 +44,7 @@ bool MessageThread::add(std::shared_ptr<Client> client) {
 
 void MessageThread::remove(const Client* client) {
     TimerThread* ending = nullptr;
-    bool endsByItself = false;
+    [[maybe_unused]] bool endsByItself = false; // Windows: the thread holds the module itself
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients_, [client](const std::shared_ptr<Client>& c) { return c.get() == client; });
@@ -61,8 +61,6 @@ void MessageThread::remove(const Client* client) {
     // runs our code (it returns into it, and the thread ends in it).
     if (endsByItself)
         pinOwnModule();
-#else
-    (void)endsByItself; // the thread holds the module itself
 #endif
 }
 

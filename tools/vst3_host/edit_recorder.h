@@ -42,6 +42,13 @@ public:
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
 
+    // How many references to this handler are held (once the plug-in holds none, it cannot call
+    // again).
+    Steinberg::uint32 references() {
+        addRef();
+        return release();
+    }
+
     // Every call, restart requests included.
     std::vector<Call> calls() const;
     // The edits only (begin, perform, end).

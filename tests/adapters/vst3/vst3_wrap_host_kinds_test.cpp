@@ -340,12 +340,6 @@ TEST(VST3WrapHostKinds, ArdourAndMixbusAreKnownByTheirNames) {
         EXPECT_EQ(VST3Wrap::hostLocksAroundItsCalls(c.name), c.locks) << (c.name ? c.name : "(none)");
 }
 
-// How many references to `object` are held.
-uint32 referencesTo(FUnknown* object) {
-    object->addRef();
-    return object->release();
-}
-
 // Ending our use never waits for a delivery that is inside the host, and nothing reaches the host
 // after it: not what the effect queues afterwards, not even from that delivery once it returns.
 TEST(VST3WrapHostKinds, AfterTerminateNothingReachesTheHostAndTerminateNeverWaits) {
@@ -379,9 +373,9 @@ TEST(VST3WrapHostKinds, AfterTerminateNothingReachesTheHostAndTerminateNeverWait
     answer.letGo();
     // Once the module holds no reference to the handler, it cannot call it again.
     const auto end = std::chrono::steady_clock::now() + 10 * kArrivesWithin;
-    while (referencesTo(handler) > kHeldByTest && std::chrono::steady_clock::now() < end)
+    while (handler->references() > kHeldByTest && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(referencesTo(handler), kHeldByTest);
+    EXPECT_EQ(handler->references(), kHeldByTest);
     EXPECT_FALSE(answer.timedOut());
     // The restart that was inside the host is all it heard.
     const auto calls = handler->calls();

@@ -129,10 +129,7 @@ TEST_P(ModuleUnload, ReturnsAtOnceAndRunsNoCodeOfTheModuleAfterwards) {
     if (c.deliveryInsideTheHost) {
         // The host's handler returned into the module: once the module's last reference to it is
         // gone, the delivery is over.
-        EXPECT_TRUE(eventually([&] {
-            handler->addRef();
-            return handler->release() == 1;
-        }));
+        EXPECT_TRUE(eventually([&] { return handler->references() == 1; }));
         EXPECT_EQ(handler->restarts(kParamValuesChanged), 1u);
     }
     EXPECT_FALSE(answer.timedOut());
