@@ -124,6 +124,12 @@ TEST(VST3WrapConcurrency, TheDeliveringThreadReadsParametersWhileTheUiThreadSets
     for (const HandlerCall& call : handler->calls())
         EXPECT_NE(call.thread, std::this_thread::get_id());
     wrap->terminate();
+    // Ending our use does not wait for a delivery inside the host: like a host, the test keeps
+    // what its callback uses until the module holds no reference to its handler.
+    const auto released = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (handler->references() > 1 && std::chrono::steady_clock::now() < released)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(handler->references(), 1u);
 }
 
 } // namespace

@@ -47,9 +47,10 @@ constexpr std::chrono::milliseconds kArrivesWithin{300 * kSlowdown};
 // One instance in a host of the given name, set up at 48 kHz, its effect ticked by the shared idle
 // timer as the product's is.
 struct Session {
-    Session(IPtr<FUnknown> context, IPtr<RecordingHandler> handler, bool lockedAroundCalls)
+    Session(IPtr<FUnknown> context, const IPtr<RecordingHandler>& handler, bool lockedAroundCalls)
         : context(context),
-          handler(handler) {
+          handler(handler),
+          heldByHost(handler->references()) {
         FakeEffect::nextOptions = {};
         FakeEffect::nextOptions.registered = true;
         wrap = owned(new VST3Wrap(&createFakeEffect));
@@ -75,13 +76,21 @@ struct Session {
         EXPECT_EQ(wrap->getState(saved), kResultOk);
         effect->setProgram(0);
     }
+    // Ending our use does not wait for a delivery inside the host: like a host, the session keeps
+    // what the handler's answers use (declared before it) until the module holds no reference to
+    // the handler.
     ~Session() {
         wrap->setProcessing(false);
         wrap->terminate();
+        const auto end = std::chrono::steady_clock::now() + 10 * kArrivesWithin;
+        while (handler->references() > heldByHost && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(handler->references(), heldByHost);
     }
 
     IPtr<FUnknown> context;
     IPtr<RecordingHandler> handler;
+    const uint32 heldByHost; // references to the handler that are not the module's
     HostPtr<VST3Wrap> wrap;
     FakeEffect* effect = nullptr;
     IPtr<MemoryStream> saved;
@@ -133,8 +142,8 @@ std::vector<Change> changes() {
 // on the thread that made it, and what they read inside the callback is already the new state.
 TEST(VST3WrapHostKinds, AHostThatTakesCallbacksInItsCallsHearsBeforeTheCallReturns) {
     IPtr<RecordingHandler> handler = owned(new RecordingHandler);
-    Session s(owned(new HostApplication("Plugin Host (JUCE)")), handler, false);
     double trimReadInRestart = -1;
+    Session s(owned(new HostApplication("Plugin Host (JUCE)")), handler, false);
     handler->answerRestartsWith([&](int32) { trimReadInRestart = s.wrap->getParamNormalized(kIpTrim); });
     struct Case {
         const char* name;
@@ -214,9 +223,9 @@ TEST(VST3WrapHostKinds, ReadingCallsDeliverNothingOfWhatWaits) {
 TEST(VST3WrapHostKinds, EachProgramIsHeardBeforeItsCallReturnsWhileOurThreadIsInsideTheHost) {
     constexpr int kChoices = 2000;
     IPtr<RecordingHandler> handler = owned(new RecordingHandler);
-    Session s(owned(new HostApplication("Plugin Host (JUCE)")), handler, false);
     std::atomic<double> programRead{-1.0};
     std::atomic<int> slowAnswers{0};
+    Session s(owned(new HostApplication("Plugin Host (JUCE)")), handler, false);
     handler->answerRestartsWith([&, wrap = IPtr<VST3Wrap>(s.wrap)](int32 flags) {
         if (flags & kLatencyChanged) {
             ++slowAnswers;
@@ -344,11 +353,11 @@ TEST(VST3WrapHostKinds, ArdourAndMixbusAreKnownByTheirNames) {
 // after it: not what the effect queues afterwards, not even from that delivery once it returns.
 TEST(VST3WrapHostKinds, AfterTerminateNothingReachesTheHostAndTerminateNeverWaits) {
     IPtr<RecordingHandler> handler = owned(new RecordingHandler);
+    HeldAnswer answer;
+    std::atomic<bool> first{true};
     Session s(owned(new HostApplication("Ardour")), handler, false);
     // Held by the test and by its session; the rest are the module's.
     constexpr uint32 kHeldByTest = 2;
-    HeldAnswer answer;
-    std::atomic<bool> first{true};
     // The host's restartComponent waits for its lock, which its UI thread holds while it ends our
     // use.
     handler->answerRestartsWith([&](int32) {

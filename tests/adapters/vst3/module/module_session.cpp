@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -45,6 +47,13 @@ ModuleSession::~ModuleSession() {
     stop();
     controller->setComponentHandler(nullptr);
     component->terminate();
+    // Ending our use does not wait for a delivery inside the host: like a host, the session keeps
+    // what the handler's answers use (the test's own objects too) until the module holds no
+    // reference to the handler, the session's own being the last.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (handler->references() > 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(handler->references(), 1u);
 }
 
 void ModuleSession::start(double rate, int32 maxBlock, int32 sampleSize) {
